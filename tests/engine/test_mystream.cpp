@@ -1,0 +1,180 @@
+#include "engine/MyStream.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+std::filesystem::path TempDir() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("velmora-mystream-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(MyMemory, GrowsByStepOrByOneLargeWrite) {
+    struct Case {
+        int initial;
+        std::vector<int> writes; // byte counts, 1 written with WriteByte
+        int capacity;
+    };
+    const Case cases[] = {
+        {4, {1, 1, 1, 1, 1}, 8},
+        {4, {1, 1, 1, 1, 1, 3, 100}, 108},
+        {4, {3, 1}, 4},
+        {256000, {256001}, 512001},
+    };
+    for (const auto& c : cases) {
+        TMyMemory m(c.initial);
+        int total = 0;
+        for (int n : c.writes) {
+            std::vector<uint8_t> bytes(size_t(n), 7);
+            if (n == 1) m.WriteByte(7);
+            else m.WriteBuf(bytes.data(), n);
+            total += n;
+        }
+        EXPECT_EQ(m.Capacity, c.capacity) << c.initial;
+        EXPECT_EQ(m.Size, total);
+    }
+}
+
+TEST(MyMemory, LittleEndianValues) {
+    TMyMemory m(16);
+    m.WriteWord(0x0203);
+    m.WriteInt(-2);
+    m.WriteSmallInt(-1);
+    const uint8_t expected[] = {3, 2, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(m.Size, 8);
+    EXPECT_EQ(0, std::memcmp(m.GetData(), expected, 8));
+    EXPECT_EQ(m.ReadByte(), 3);
+    EXPECT_EQ(m.ReadByte(), 2);
+    EXPECT_EQ(m.ReadInt(), -2);
+    EXPECT_EQ(m.ReadSmallInt(), -1);
+    m.SkipRead(-2);
+    EXPECT_EQ(m.ReadWord(), 65535);
+    EXPECT_FALSE(m.Underrun);
+}
+
+TEST(MyMemory, WriteBackAtNegativeOffset) {
+    TMyMemory m(8);
+    m.WriteWord(1);
+    m.WriteWord(2);
+    EXPECT_TRUE(m.WriteWord(7, -2));
+    EXPECT_EQ(m.Size, 4);
+    m.Rewind();
+    EXPECT_EQ(m.ReadWord(), 1);
+    EXPECT_EQ(m.ReadWord(), 7);
+    // Outside the content: ignored.
+    EXPECT_FALSE(m.WriteWord(9, -5));
+    EXPECT_FALSE(m.WriteWord(9, -1));
+    EXPECT_EQ(m.Size, 4);
+}
+
+TEST(MyMemory, ReadsNeverLeaveTheContent) {
+    TMyMemory m(64);
+    const uint8_t nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    m.WriteBuf(nine, 9);
+    uint8_t target[10] = {};
+    EXPECT_FALSE(m.ReadBuf(target, 10));
+    EXPECT_EQ(m.ReadPos, 0);
+    EXPECT_EQ(target[0], 0);
+    EXPECT_TRUE(m.ReadBuf(target, 8));
+    EXPECT_EQ(m.ReadWord(), 0);
+    EXPECT_TRUE(m.Underrun);
+    EXPECT_EQ(m.ReadPos, 8);
+    EXPECT_EQ(m.ReadByte(), 9);
+    EXPECT_FALSE(m.SkipRead(100));
+    EXPECT_EQ(m.ReadPos, 9);
+    EXPECT_EQ(m.Capacity, 64);
+    EXPECT_FALSE(m.SkipRead(-100));
+    EXPECT_EQ(m.ReadPos, 0);
+}
+
+TEST(MyMemory, ReadPercentAndClear) {
+    TMyMemory m(200);
+    EXPECT_FLOAT_EQ(m.GetReadPercent(), 100.0f);
+    std::vector<uint8_t> bytes(200);
+    m.WriteBuf(bytes.data(), 200);
+    m.SkipRead(50);
+    EXPECT_FLOAT_EQ(m.GetReadPercent(), 25.0f);
+    m.Clear();
+    EXPECT_EQ(m.Size, 0);
+    EXPECT_EQ(m.ReadPos, 0);
+    EXPECT_EQ(m.Capacity, 200);
+}
+
+TEST(MyMemory, LoadFromFile) {
+    const auto dir = TempDir();
+    WriteFile(dir / "empty", "");
+    WriteFile(dir / "abc", "abc");
+    struct Case {
+        std::string name;
+        bool ok;
+        int size;
+    };
+    const Case cases[] = {{"abc", true, 3}, {"empty", true, 0}, {"missing", false, 0}, {".", false, 0}};
+    for (const auto& c : cases) {
+        TMyMemory m(16);
+        m.WriteInt(5);
+        EXPECT_EQ(m.LoadFromFile((dir / c.name).string()), c.ok) << c.name;
+        EXPECT_EQ(m.Size, c.size) << c.name;
+        EXPECT_EQ(m.Capacity, c.size) << c.name;
+        EXPECT_EQ(m.GrowStep, 16);
+        m.WriteByte(1);
+        EXPECT_EQ(m.Capacity, c.size + 16) << c.name;
+    }
+    TMyMemory small(4);
+    EXPECT_FALSE(small.LoadFromFile((dir / "abc").string(), 2));
+    EXPECT_EQ(small.Size, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MyFile, SafeWriteKeepsTheOldFileUntilCommit) {
+    const auto dir = TempDir();
+    const auto target = (dir / "doc.bin").string();
+    WriteFile(target, "old");
+    {
+        TMyFile f;
+        ASSERT_TRUE(f.OpenWriteSafe(target));
+        f.WriteInt(0x64636261);
+        // Destroyed without Commit: the old file stays.
+    }
+    EXPECT_EQ(FileSizeByName(target), 3);
+    TMyFile f;
+    ASSERT_TRUE(f.OpenWriteSafe(target));
+    EXPECT_TRUE(f.WriteInt(0x64636261));
+    EXPECT_TRUE(f.Commit());
+    TMyFile r;
+    ASSERT_TRUE(r.OpenRead(target));
+    EXPECT_EQ(r.ReadInt(), 0x64636261);
+    EXPECT_EQ(r.ReadInt(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    TMyFile bad;
+    EXPECT_FALSE(bad.OpenWriteSafe((dir / "no" / "such" / "x").string()));
+    EXPECT_EQ(bad.Write("x", 1), -1);
+    EXPECT_FALSE(bad.Commit());
+    TMyFile never;
+    never.Close();
+    EXPECT_FALSE(never.IsOpen());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MoveBytes, ForwardOverlapTowardTheStart) {
+    uint8_t b[6] = {1, 2, 3, 4, 5, 6};
+    MoveBytes(b + 2, b, 4);
+    const uint8_t expected[6] = {3, 4, 5, 6, 5, 6};
+    EXPECT_EQ(0, std::memcmp(b, expected, 6));
+}
