@@ -94,7 +94,9 @@ uint16_t TMyMemory::ReadWord() {
     return v;
 }
 
-int16_t TMyMemory::ReadSmallInt() { return static_cast<int16_t>(ReadWord()); }
+int16_t TMyMemory::ReadSmallInt() {
+    return static_cast<int16_t>(ReadWord());
+}
 
 int32_t TMyMemory::ReadInt() {
     if (!TakeRead(4)) return 0;
@@ -129,7 +131,9 @@ void TMyMemory::SetSize(int32_t n) {
     if (ReadPos > Size) ReadPos = Size;
 }
 
-void TMyMemory::AddSize(int32_t n) { SetSize(int32_t(int64_t(Size) + n > INT32_MAX ? INT32_MAX : Size + n)); }
+void TMyMemory::AddSize(int32_t n) {
+    SetSize(int32_t(int64_t(Size) + n > INT32_MAX ? INT32_MAX : Size + n));
+}
 
 bool TMyMemory::LoadFromFile(const std::string& fileName, int64_t maxBytes) {
     Data.clear();
@@ -158,7 +162,9 @@ float TMyMemory::GetReadPercent() const {
     return float(ReadPos) / float(Size) * 100.0f;
 }
 
-TMyFile::~TMyFile() { Close(); }
+TMyFile::~TMyFile() {
+    Close();
+}
 
 bool TMyFile::OpenRead(const std::string& fileName) {
     Close();

@@ -2,18 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace velmora;
 
 namespace {
 
 std::filesystem::path TempDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("velmora-mystream-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("velmora-mystream-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -41,8 +41,10 @@ TEST(MyMemory, GrowsByStepOrByOneLargeWrite) {
         int total = 0;
         for (int n : c.writes) {
             std::vector<uint8_t> bytes(size_t(n), 7);
-            if (n == 1) m.WriteByte(7);
-            else m.WriteBuf(bytes.data(), n);
+            if (n == 1)
+                m.WriteByte(7);
+            else
+                m.WriteBuf(bytes.data(), n);
             total += n;
         }
         EXPECT_EQ(m.Capacity, c.capacity) << c.initial;
@@ -124,7 +126,8 @@ TEST(MyMemory, LoadFromFile) {
         bool ok;
         int size;
     };
-    const Case cases[] = {{"abc", true, 3}, {"empty", true, 0}, {"missing", false, 0}, {".", false, 0}};
+    const Case cases[] = {
+        {"abc", true, 3}, {"empty", true, 0}, {"missing", false, 0}, {".", false, 0}};
     for (const auto& c : cases) {
         TMyMemory m(16);
         m.WriteInt(5);
