@@ -1,0 +1,14 @@
+// Screen metrics from the Qt primary screen.
+#pragma once
+
+#include "platform/Screen.h"
+
+namespace velmora {
+
+// Needs a QGuiApplication; with no screen the width is 0.
+class TQtScreenMetrics final : public IScreenMetrics {
+public:
+    int32_t FullScreenWidth() const override;
+};
+
+} // namespace velmora
