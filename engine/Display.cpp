@@ -13,13 +13,14 @@ int32_t Clamp32(int64_t value) {
     return ClampInt(value, INT32_MIN, INT32_MAX);
 }
 
-// Adds rectangle (x, y, w, h) clipped to the client area, when anything is left.
-void AddBand(TMarginBands& bands, int32_t cw, int32_t ch, int64_t x, int64_t y, int64_t w,
-             int64_t h) {
-    const int64_t left = std::max<int64_t>(x, 0);
-    const int64_t top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(x + w, cw);
-    const int64_t bottom = std::min<int64_t>(y + h, ch);
+// Adds the rectangle from (x0, y0) to (x1, y1) clipped to the client area,
+// when anything is left.
+void AddBand(TMarginBands& bands, int32_t cw, int32_t ch, int64_t x0, int64_t y0, int64_t x1,
+             int64_t y1) {
+    const int64_t left = std::max<int64_t>(x0, 0);
+    const int64_t top = std::max<int64_t>(y0, 0);
+    const int64_t right = std::min<int64_t>(x1, cw);
+    const int64_t bottom = std::min<int64_t>(y1, ch);
     if (right <= left || bottom <= top) return;
     bands.Rects[bands.Count++] = {static_cast<int32_t>(left), static_cast<int32_t>(top),
                                   static_cast<int32_t>(right - left),
@@ -184,6 +185,7 @@ void TDisplay::LayoutScrollBars(const IScreenMetrics& screen, int32_t cw, int32_
     const TAxis h = LayoutAxis(hBar, cw, width, s, slack);
     MarginX = h.Margin;
     ScrollX = h.Scroll;
+    // Bands run from the picture's edge to the client's edge.
     if (h.Margin > 0) AddBand(bands, cw, ch, 0, 0, h.Margin, ch);
     if (h.FarBand) AddBand(bands, cw, ch, h.FarEdge, 0, cw, ch);
 
