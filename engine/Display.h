@@ -1,15 +1,13 @@
 // The view of a document window: zoom, scroll position, free rotation.
 #pragma once
 
+#include "TrueCnvs.h"
 #include "platform/Screen.h"
 
 #include <array>
 #include <cstdint>
 
 namespace velmora {
-
-// Grey beside the picture and wherever the turned view shows no picture.
-constexpr uint32_t MarginColor = 0x606060;
 
 // Thickness of the document window's scroll bars.
 constexpr int32_t ScrollBarSize = 16;

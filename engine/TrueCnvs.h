@@ -8,6 +8,7 @@
 
 namespace velmora {
 
+// Grey beside the picture and wherever the turned view shows no picture.
 constexpr uint32_t MarginColor = 0x606060;
 
 class TTC : public TRasterStore<uint32_t> {
@@ -70,6 +71,10 @@ public:
     void TransformTo(TTC& dst, int32_t cx, int32_t cy, float angle, float scale) const;
     void TransformRectTo(TTC& dst, int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t w,
                          int32_t h, float angle, float scale) const;
+
+    // Writes the raster as a 24-bit bottom-up BMP (defined with the image files).
+    // The old file stays whole unless the new one was written completely.
+    bool SaveToBMP(const std::string& fileName) const;
 
     bool ClipRect(const TTC& dst, CopyArea& area) const {
         return ClipCopyArea(Width, Height, dst.Width, dst.Height, area);
