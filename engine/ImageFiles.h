@@ -1,0 +1,44 @@
+// BMP and JPEG files: readers into a 32-bit raster and the JPEG writer.
+// The BMP writer is TTC::SaveToBMP.
+#pragma once
+
+#include "TrueCnvs.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+// Outcome of reading an image file. On anything but Loaded the raster is unchanged.
+enum class TImageLoad {
+    Loaded,
+    Missing,       // no such regular file, or it cannot be opened
+    NotThisFormat, // the signature is not the format's ("BM", or the JPEG start marker)
+    Damaged,       // truncated or inconsistent contents
+    Unsupported,   // a kind of the format this program does not read (compressed BMP, ...)
+    TooLarge,      // the declared size is beyond what the program can hold
+};
+
+// Largest width or height an image header may declare.
+constexpr int32_t MaxImageSide = 65535;
+// Largest JPEG file read.
+constexpr int64_t MaxJpegFileBytes = int64_t(256) << 20;
+// Working memory libjpeg may take for one picture.
+constexpr long MaxJpegMemory = 512L << 20;
+
+// Reads an uncompressed BMP (1, 4 or 8 bits with a palette, 16, 24 or 32 bits,
+// rows bottom-up or top-down) into raster. A picture larger than maxWidth x
+// maxHeight keeps its top-left part of that size. Every pixel gets alpha $FF.
+TImageLoad ReadBMPFile(const std::string& fileName, TTC& raster, int32_t maxWidth = MaxImageSide,
+                       int32_t maxHeight = MaxImageSide);
+
+// Reads a JPEG file into raster, cropped like ReadBMPFile; every pixel gets alpha $FF.
+// A file whose data ends before the picture does is refused.
+TImageLoad ReadJPEGFile(const std::string& fileName, TTC& raster, int32_t maxWidth = MaxImageSide,
+                        int32_t maxHeight = MaxImageSide);
+
+// Writes raster as a baseline JPEG at quality 1..100 (clamped). The old file stays
+// whole unless the new one was written completely; false on failure.
+bool WriteJPEGFile(const TTC& raster, const std::string& fileName, int32_t quality);
+
+} // namespace velmora
