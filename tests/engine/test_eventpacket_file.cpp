@@ -1,0 +1,336 @@
+#include "engine/EventPacket.h"
+#include "engine/Stroke.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Content(const TEventPacket& p) {
+    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& b : parts) all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+Bytes Marker(int i) {
+    return {uint8_t(i), 0x03};
+}
+
+const Bytes NewCanvas = {0x00, 0x02, 10, 0, 10, 0};
+const Bytes Undo = {0x10, 0x01, 0};
+const Bytes End = {0xFF, 0xFF};
+
+// A stroke event of kind 0 whose count says n, followed by `held` points.
+Bytes Stroke(int n, int held) {
+    Bytes b(27 + 6 * size_t(held), 0);
+    b[25] = uint8_t(n);
+    b[26] = uint8_t(n >> 8);
+    return b;
+}
+
+Bytes AllMarkers(int skip = -1, int twice = -1) {
+    Bytes b;
+    for (int i = 0; i < 16; ++i) {
+        if (i == skip) continue;
+        b = Cat({b, Marker(i)});
+        if (i == twice) b = Cat({b, Marker(i)});
+    }
+    return b;
+}
+
+class EventFileTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velmora-eventfile-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string PathOf(const char* name) const { return (dir / name).string(); }
+    static Bytes ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteAll(const std::string& path, const Bytes& b) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+};
+
+// A record of `events` events before its end mark: a new canvas, then undos.
+TEventPacket& Fill(TEventPacket& p, int events) {
+    p.RecordNewCanvas(10, 10);
+    for (int i = 1; i < events; ++i) p.RecordUndo(i % 24);
+    return p;
+}
+
+// Indexes (1-based, counting events only) of the events a marker stands
+// before, and the markers in file order.
+void FindMarkers(const Bytes& file, std::vector<int>& before, std::vector<int>& order) {
+    size_t pos = 0;
+    int event = 0;
+    bool marked = false;
+    while (pos + 2 <= file.size()) {
+        const uint16_t code = uint16_t(file[pos] | file[pos + 1] << 8);
+        if (IsLockMarker(code)) {
+            order.push_back(code);
+            marked = true;
+            pos += 2;
+            continue;
+        }
+        int32_t size;
+        ASSERT_EQ(MeasureEvent(file.data() + pos, int64_t(file.size() - pos), size),
+                  TEventFit::Complete);
+        ++event;
+        if (marked) before.push_back(event);
+        marked = false;
+        pos += size_t(size);
+    }
+}
+
+} // namespace
+
+TEST(EventValidation, TableOfStreams) {
+    struct Case {
+        const char* name;
+        Bytes stream;
+        TValidation result;
+        int length;
+        int count;
+    };
+    const Case cases[] = {
+        {"empty", {}, TValidation::Invalid, 0, 0},
+        {"one byte", {0x00}, TValidation::Invalid, 0, 0},
+        {"only the end mark", End, TValidation::Invalid, 0, 0},
+        {"no end mark", NewCanvas, TValidation::Invalid, 0, 0},
+        {"half an end mark", Cat({NewCanvas, {0xFF}}), TValidation::Invalid, 0, 0},
+        {"new canvas cut", {0x00, 0x02, 10, 0, 10}, TValidation::Invalid, 0, 0},
+        {"plain", Cat({NewCanvas, Undo, End}), TValidation::Plain, 11, 3},
+        {"stroke first", Cat({Stroke(1, 1), NewCanvas, End}), TValidation::Invalid, 0, 0},
+        {"stroke", Cat({NewCanvas, Stroke(2, 2), End}), TValidation::Plain, 47, 3},
+        {"stroke count past the file", Cat({NewCanvas, Stroke(3, 2), End}), TValidation::Invalid, 0,
+         0},
+        {"stroke cut in its fixed part", Cat({NewCanvas, Bytes(20, 0)}), TValidation::Invalid, 0,
+         0},
+        {"polygon cut after its fixed part", Cat({NewCanvas, {0x29, 0x01, 0, 3, 0}}),
+         TValidation::Invalid, 0, 0},
+        {"polygon cut in its fixed part", Cat({NewCanvas, {0x30, 0x01, 0, 1, 2, 3}}),
+         TValidation::Invalid, 0, 0},
+        {"polygon", Cat({NewCanvas, {0x29, 0x01, 0, 1, 0, 5, 0, 6, 0}, End}), TValidation::Plain,
+         17, 3},
+        {"unknown code", Cat({NewCanvas, {0x16, 0x01}, End}), TValidation::Invalid, 0, 0},
+        {"marker above the range", Cat({NewCanvas, {0x10, 0x03}, End}), TValidation::Invalid, 0, 0},
+        {"marker then new canvas", Cat({AllMarkers(), NewCanvas, End}), TValidation::Locked, 40, 2},
+        {"15 markers, one twice", Cat({NewCanvas, AllMarkers(7, 3), Undo, End}),
+         TValidation::Invalid, 0, 0},
+        {"one marker", Cat({NewCanvas, Marker(0), Undo, End}), TValidation::Invalid, 0, 0},
+        {"16 markers anywhere",
+         Cat({Marker(9), NewCanvas, Marker(3), Marker(2), Undo, AllMarkers(9), End}),
+         TValidation::Locked, 47, 3},
+        {"bytes after the end mark", Cat({NewCanvas, End, Undo, {1}}), TValidation::Plain, 8, 2},
+        {"markers after the end mark", Cat({NewCanvas, End, AllMarkers()}), TValidation::Plain, 8,
+         2},
+    };
+    for (const auto& c : cases) {
+        // an exactly sized buffer, so the sanitizer sees any read past it
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[c.stream.size() + 0]);
+        std::copy(c.stream.begin(), c.stream.end(), exact.get());
+        int32_t length = -1, count = -1;
+        EXPECT_EQ(ValidateEvents(exact.get(), int64_t(c.stream.size()), length, count), c.result)
+            << c.name;
+        EXPECT_EQ(length, c.length) << c.name;
+        EXPECT_EQ(count, c.count) << c.name;
+
+        TEventPacket p;
+        p.RecordNewCanvas(1, 2);
+        const Bytes before = Content(p);
+        TMyMemory source(int32_t(c.stream.size()) + 1);
+        source.WriteBuf(c.stream.data(), int32_t(c.stream.size()));
+        bool locked = true;
+        const bool ok = p.LoadAndValidate(source, locked);
+        EXPECT_EQ(ok, c.result != TValidation::Invalid) << c.name;
+        EXPECT_EQ(locked, c.result == TValidation::Locked) << c.name;
+        if (ok) {
+            EXPECT_EQ(Content(p), Bytes(c.stream.begin(), c.stream.begin() + c.length)) << c.name;
+            EXPECT_EQ(p.EventCount, c.count) << c.name;
+            EXPECT_EQ(p.Stream.ReadPos, 0) << c.name;
+            EXPECT_TRUE(p.EndMarkHeld()) << c.name;
+        } else {
+            EXPECT_EQ(Content(p), before) << c.name;
+            EXPECT_EQ(p.EventCount, 1) << c.name;
+        }
+    }
+}
+
+TEST(EventValidation, StartsAtTheSourceReadPosition) {
+    TMyMemory source(64);
+    source.WriteBuf("junk", 4);
+    const Bytes s = Cat({NewCanvas, End});
+    source.WriteBuf(s.data(), int32_t(s.size()));
+    source.ReadPos = 4;
+    TEventPacket p;
+    bool locked;
+    ASSERT_TRUE(p.LoadAndValidate(source, locked));
+    EXPECT_EQ(Content(p), s);
+    EXPECT_EQ(source.ReadPos, 4);
+
+    // the packet's own stream as the source
+    ASSERT_TRUE(p.LoadAndValidate(p.Stream, locked));
+    EXPECT_EQ(Content(p), s);
+}
+
+TEST_F(EventFileTest, PlainExportThenImportGivesTheSameEvents) {
+    TEventPacket p;
+    TStroke pen;
+    pen.SetWidth(1.5f);
+    p.RecordNewCanvas(320, 240);
+    p.BeginStroke(pen, 1, 2, 0.5f);
+    p.AddStrokePoint(3, 4, 1);
+    p.EndStroke();
+    const TPoint pts[] = {{1, 1}, {-5, 9}, {7, 7}};
+    p.RecordFillPolygon(0, pts, 3, 1, 2, 3);
+    p.RecordOffsetLayer(0, -3, -1);
+    const Bytes record = Content(p);
+    p.Stream.ReadPos = 5;
+
+    ASSERT_TRUE(p.AddEndMark());
+    const std::string path = PathOf("plain.vmk");
+    ASSERT_EQ(p.ExportFile(path, false), TExportStatus::Exported);
+    ASSERT_TRUE(p.DropEndMark());
+    EXPECT_EQ(Content(p), record);
+    EXPECT_EQ(p.EventCount, 4);
+    EXPECT_EQ(p.Stream.ReadPos, 5);
+    EXPECT_EQ(ReadAll(path), Cat({record, End}));
+
+    TEventPacket q;
+    bool locked = true;
+    ASSERT_TRUE(q.ImportFile(path, locked));
+    EXPECT_FALSE(locked);
+    EXPECT_FALSE(q.IsLocked());
+    EXPECT_EQ(Content(q), Cat({record, End}));
+    EXPECT_EQ(q.EventCount, 5);
+}
+
+TEST_F(EventFileTest, ImportRefusesWhatIsNoEventFile) {
+    const std::string damaged = PathOf("damaged.vmk");
+    WriteAll(damaged, Cat({NewCanvas, Stroke(4, 1), End}));
+    const std::string empty = PathOf("empty.vmk");
+    WriteAll(empty, {});
+    for (const std::string& path : {damaged, empty, dir.string(), PathOf("missing.vmk")}) {
+        TEventPacket p;
+        p.RecordNewCanvas(5, 5);
+        bool locked = true;
+        EXPECT_FALSE(p.ImportFile(path, locked)) << path;
+        EXPECT_FALSE(locked);
+        EXPECT_EQ(p.Stream.Size, 6) << path;
+    }
+}
+
+TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
+    TEventPacket p;
+    Fill(p, 47).AddEndMark();
+    ASSERT_EQ(p.EventCount, 48);
+    const Bytes record = Content(p);
+    const std::string path = PathOf("locked.vmk");
+    const TRandomSource none = [] { return 0u; };
+    ASSERT_EQ(p.ExportFile(path, true, none), TExportStatus::Exported);
+    EXPECT_EQ(Content(p), record);
+
+    std::vector<int> before, order;
+    const Bytes file = ReadAll(path);
+    FindMarkers(file, before, order);
+    std::vector<int> expected, inOrder;
+    for (int i = 1; i <= 16; ++i) expected.push_back(2 * i);
+    for (int i = 0; i < 16; ++i) inOrder.push_back(0x300 + i);
+    EXPECT_EQ(before, expected);
+    EXPECT_EQ(order, inOrder) << "no swaps when every draw is 0";
+    EXPECT_EQ(file.size(), record.size() + 32);
+
+    TEventPacket q;
+    bool locked = false;
+    ASSERT_TRUE(q.ImportFile(path, locked));
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(q.IsLocked());
+    EXPECT_EQ(q.EventCount, 48);
+    // a locked record is not exported again, plainly or protected
+    EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), false), TExportStatus::Locked);
+    EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), true), TExportStatus::Locked);
+    EXPECT_FALSE(fs::exists(PathOf("again.vmk")));
+}
+
+TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
+    TEventPacket p;
+    Fill(p, 100).AddEndMark();
+    std::mt19937 engine(1);
+    const TRandomSource draw = [&] { return uint32_t(engine()); };
+    std::vector<int> orders[2];
+    for (auto& order : orders) {
+        const std::string path = PathOf("shuffled.vmk");
+        ASSERT_EQ(p.ExportFile(path, true, draw), TExportStatus::Exported);
+        std::vector<int> before;
+        FindMarkers(ReadAll(path), before, order);
+        std::vector<int> expected;
+        for (int i = 1; i <= 16; ++i) expected.push_back(5 * i); // k = 101 div 18
+        EXPECT_EQ(before, expected);
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(sorted[size_t(i)], 0x300 + i);
+    }
+    EXPECT_NE(orders[0], orders[1]);
+    // the default source seeds from the clock
+    EXPECT_EQ(p.ExportFile(PathOf("clock.vmk"), true), TExportStatus::Exported);
+    bool locked;
+    TEventPacket q;
+    EXPECT_TRUE(q.ImportFile(PathOf("clock.vmk"), locked));
+    EXPECT_TRUE(locked);
+}
+
+TEST_F(EventFileTest, ShortRecordIsRefusedBeforeAnyFileWork) {
+    TEventPacket p;
+    Fill(p, 46).AddEndMark();
+    const std::string path = PathOf("short.vmk");
+    EXPECT_EQ(p.ExportFile(path, true), TExportStatus::TooShortToProtect);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(p.ExportFile(path, false), TExportStatus::Exported);
+}
+
+TEST_F(EventFileTest, ExportFailuresAreReported) {
+    TEventPacket p;
+    Fill(p, 50);
+    const std::string path = PathOf("out.vmk");
+    WriteAll(path, {1, 2, 3});
+    EXPECT_EQ(p.ExportFile(path, false), TExportStatus::BadStream) << "no end mark";
+    p.Stream.WriteWord(0x0116);
+    p.AddEndMark();
+    EXPECT_EQ(p.ExportFile(path, false), TExportStatus::BadStream) << "unknown code";
+    EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+
+    TEventPacket q;
+    Fill(q, 50).AddEndMark();
+    // a folder that does not exist, and a path under a regular file: both fail even for root
+    EXPECT_EQ(q.ExportFile(PathOf("missing/out.vmk"), false), TExportStatus::WriteFailed);
+    EXPECT_EQ(q.ExportFile(path + "/out.vmk", true), TExportStatus::WriteFailed);
+    EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(q.ExportFile(path, false), TExportStatus::Exported);
+    EXPECT_EQ(ReadAll(path).size(), size_t(6 + 49 * 3 + 2));
+}
