@@ -1,0 +1,289 @@
+// Brush dabs on tiled pictures: discs, spans and the box-mean blur disc.
+#include "Block.h"
+
+#include "Pascal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// Largest box half size of the blur disc; keeps every sum well inside 64 bits.
+constexpr int32_t MaxBlurHalfSize = MaxBlockSide + 1;
+
+// Visited pixels of a dab, cut to the tiled area; false when nothing remains.
+bool DabRange(int32_t lo, int32_t hi, int32_t limit, int32_t& from, int32_t& to) {
+    from = std::max(lo, 0);
+    to = std::min(hi, limit - 1);
+    return from <= to;
+}
+
+struct Corners {
+    int64_t r2;
+    // 0 when every corner of the cell (ax, ay) .. (ax + s, ay + s) is inside, 4 when all are out.
+    int Outside(int64_t ax, int64_t ay, int64_t s) const {
+        auto out = [&](int64_t px, int64_t py) { return px * px + py * py >= r2; };
+        return int(out(ax, ay)) + int(out(ax + s, ay)) + int(out(ax, ay + s)) +
+               int(out(ax + s, ay + s));
+    }
+    int64_t Falloff(int64_t ax, int64_t ay) const {
+        return std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / r2);
+    }
+    int64_t Samples(int64_t ax, int64_t ay, int64_t s) const {
+        int64_t count = 0;
+        for (int64_t i = 0; i < s; ++i)
+            for (int64_t j = 0; j < s; ++j)
+                if ((ax + j) * (ax + j) + (ay + i) * (ay + i) < r2) ++count;
+        return count;
+    }
+};
+
+// Value times opacity as a stored byte.
+int32_t DabValue(uint8_t value, float opacity) {
+    return ClampInt(Trunc(float(value) * opacity), 0, 255);
+}
+
+// Samples of [64x, 64x + 63] strictly within h of c: the coverage of one span pixel.
+int64_t SpanCount(int64_t x, int64_t c, int64_t h) {
+    const int64_t lo = std::max<int64_t>(0, c - h - 64 * x + 1);
+    const int64_t hi = std::min<int64_t>(63, c + h - 64 * x - 1);
+    return std::max<int64_t>(0, hi - lo + 1);
+}
+
+} // namespace
+
+void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
+                           float opacity) {
+    if (radius < 3.0f) soft = false;
+    const int64_t R = Trunc(4.0f * radius);
+    if (R <= 0) return;
+    const Corners disc{R * R};
+    const int64_t X = Trunc(4.0f * cx), Y = Trunc(4.0f * cy);
+    const int64_t A = ClampInt(Trunc(255.0f * opacity), 0, 255);
+    const uint32_t c = colour | 0xFF000000u;
+    int32_t x0, x1, y0, y1;
+    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius), GridWidth(), x0, x1) ||
+        !DabRange(Trunc(cy - radius), Trunc(cy + radius), GridHeight(), y0, y1))
+        return;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const int64_t ay = 4 * int64_t(y) - Y;
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int64_t ax = 4 * int64_t(x) - X;
+            const int out = disc.Outside(ax, ay, 4);
+            if (out == 4) continue;
+            const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
+            int64_t o;
+            if (out == 0) {
+                o = soft ? (A * f) / 256 : A;
+            } else {
+                const int64_t count = disc.Samples(ax, ay, 4);
+                o = soft ? ((A * count * f) / 256) / 16 : (A * count) / 16;
+            }
+            DrawPixel(x, y, c, uint8_t(o));
+        }
+    }
+}
+
+void TBlockChannel::PutDab(int32_t x, int32_t y, int32_t o, bool keepMax) {
+    if (!InGrid(x, y)) return;
+    const TChannel* t = GetTile(TileOf(x), TileOf(y));
+    const uint8_t old = t ? t->Row(OffsetInTile(y))[OffsetInTile(x)] : 0;
+    if (keepMax ? old >= o : old == o) return;
+    TileForWrite(TileOf(x), TileOf(y))->Row(OffsetInTile(y))[OffsetInTile(x)] = uint8_t(o);
+}
+
+void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, float radius,
+                             float opacity, bool soft) {
+    if (!(radius > 0.0f)) return;
+    const int64_t R = Trunc(5.0f * radius);
+    if (R <= 0) return;
+    const Corners disc{R * R};
+    const int64_t X = Trunc(5.0f * cx), Y = Trunc(5.0f * cy);
+    const int64_t V = DabValue(value, opacity);
+    const bool edgeOnly = radius <= 3.0f;
+    int32_t x0, x1, y0, y1;
+    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius), GridWidth(), x0, x1) ||
+        !DabRange(Trunc(cy - radius), Trunc(cy + radius), GridHeight(), y0, y1))
+        return;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const int64_t ay = 5 * int64_t(y) - Y;
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int64_t ax = 5 * int64_t(x) - X;
+            const int out = edgeOnly ? 1 : disc.Outside(ax, ay, 5);
+            if (out == 4) continue;
+            const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
+            if (out == 0) {
+                PutDab(x, y, int32_t(soft ? (V * f) / 256 : V), keepMax);
+                continue;
+            }
+            const int64_t count = disc.Samples(ax, ay, 5);
+            if (count == 0) continue;
+            PutDab(x, y, int32_t(soft ? ((V * count * f) / 256) / 25 : (V * count) / 25), keepMax);
+        }
+    }
+}
+
+void TBlockChannel::DrawHSpan(int32_t y, uint8_t value, float x0, float x1, float opacity,
+                              bool keepMax) {
+    if (y < 0 || y >= GridHeight()) return;
+    const int64_t V = DabValue(value, opacity);
+    const int64_t c = Trunc((x0 + x1) / 2.0f * 64.0f), h = Trunc((x1 - x0) / 2.0f * 64.0f);
+    int32_t from, to;
+    if (!DabRange(Trunc(x0 - 1.0f), Trunc(x1 + 1.0f), GridWidth(), from, to)) return;
+    for (int32_t x = from; x <= to; ++x) {
+        const int64_t count = SpanCount(x, c, h);
+        if (count > 0) PutDab(x, y, int32_t((V * count) / 64), keepMax);
+    }
+}
+
+void TBlockChannel::DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity,
+                              bool keepMax) {
+    if (x < 0 || x >= GridWidth()) return;
+    const int64_t V = DabValue(value, opacity);
+    const int64_t c = Trunc((y0 + y1) / 2.0f * 64.0f), h = Trunc((y1 - y0) / 2.0f * 64.0f);
+    int32_t from, to;
+    if (!DabRange(Trunc(y0 - 1.0f), Trunc(y1 + 1.0f), GridHeight(), from, to)) return;
+    for (int32_t y = from; y <= to; ++y) {
+        const int64_t count = SpanCount(y, c, h);
+        if (count > 0) PutDab(x, y, int32_t((V * count) / 64), keepMax);
+    }
+}
+
+namespace {
+
+// Box sums of a picture read with clamped coordinates, slid row by row and column by
+// column: every sum is exactly the literal sum over the (2k + 1)^2 clamped reads.
+class TBoxSums {
+public:
+    TBoxSums(const TBlockImage& src, int32_t k, int32_t x0, int32_t x1)
+        : Src(src), K(k), Wm(std::max(src.GetWidth() - 1, 0)), Hm(std::max(src.GetHeight() - 1, 0)),
+          X0(x0), X1(x1) {
+        Ca = ClampX(int64_t(x0) - k);
+        Cb = ClampX(int64_t(x1) + k);
+        const std::size_t n = std::size_t(Cb - Ca + 1);
+        R.assign(n, 0);
+        G.assign(n, 0);
+        B.assign(n, 0);
+        Mean.assign(std::size_t(x1 - x0 + 1), 0);
+    }
+
+    // Column sums of the rows y - k .. y + k.
+    void StartRow(int32_t y) {
+        int64_t nLow, nHigh, lo, hi;
+        Split(int64_t(y) - K, int64_t(y) + K, Hm, nLow, nHigh, lo, hi);
+        for (int32_t c = Ca; c <= Cb; ++c) {
+            uint64_t r = 0, g = 0, b = 0;
+            AddPixel(Src.GetPixel(c, 0), uint64_t(nLow), r, g, b);
+            AddPixel(Src.GetPixel(c, Hm), uint64_t(nHigh), r, g, b);
+            for (int64_t yy = lo; yy <= hi; ++yy)
+                AddPixel(Src.GetPixel(c, int32_t(yy)), 1, r, g, b);
+            const std::size_t i = std::size_t(c - Ca);
+            R[i] = r;
+            G[i] = g;
+            B[i] = b;
+        }
+    }
+
+    // Moves the column sums from row y to row y + 1.
+    void NextRow(int32_t y) {
+        const int32_t in = ClampY(int64_t(y) + 1 + K), out = ClampY(int64_t(y) - K);
+        if (in == out) return;
+        for (int32_t c = Ca; c <= Cb; ++c) {
+            const uint32_t p = Src.GetPixel(c, in), q = Src.GetPixel(c, out);
+            const std::size_t i = std::size_t(c - Ca);
+            R[i] = R[i] + ((p >> 16) & 0xFF) - ((q >> 16) & 0xFF);
+            G[i] = G[i] + ((p >> 8) & 0xFF) - ((q >> 8) & 0xFF);
+            B[i] = B[i] + (p & 0xFF) - (q & 0xFF);
+        }
+    }
+
+    // The opaque box means of the current row for the columns x0 .. x1.
+    const std::vector<uint32_t>& RowMeans() {
+        int64_t nLeft, nRight, lo, hi;
+        Split(int64_t(X0) - K, int64_t(X0) + K, Wm, nLeft, nRight, lo, hi);
+        uint64_t r = 0, g = 0, b = 0;
+        if (nLeft > 0) AddColumn(0, uint64_t(nLeft), r, g, b);
+        if (nRight > 0) AddColumn(Wm, uint64_t(nRight), r, g, b);
+        for (int64_t c = lo; c <= hi; ++c) AddColumn(int32_t(c), 1, r, g, b);
+        const uint64_t n = uint64_t(2 * int64_t(K) + 1) * uint64_t(2 * int64_t(K) + 1);
+        for (int32_t x = X0;; ++x) {
+            Mean[std::size_t(x - X0)] =
+                0xFF000000u | uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
+            if (x == X1) break;
+            const std::size_t in = Index(ClampX(int64_t(x) + 1 + K));
+            const std::size_t out = Index(ClampX(int64_t(x) - K));
+            r = r + R[in] - R[out];
+            g = g + G[in] - G[out];
+            b = b + B[in] - B[out];
+        }
+        return Mean;
+    }
+
+private:
+    int32_t ClampX(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, Wm)); }
+    int32_t ClampY(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, Hm)); }
+    std::size_t Index(int32_t c) const { return std::size_t(c - Ca); }
+
+    // Splits lo .. hi into the count below 0, the count above last and the range inside.
+    static void Split(int64_t from, int64_t to, int64_t last, int64_t& nLow, int64_t& nHigh,
+                      int64_t& lo, int64_t& hi) {
+        nLow = std::max<int64_t>(0, std::min<int64_t>(to, -1) - from + 1);
+        nHigh = std::max<int64_t>(0, to - std::max<int64_t>(from, last + 1) + 1);
+        lo = std::max<int64_t>(from, 0);
+        hi = std::min<int64_t>(to, last);
+    }
+    static void AddPixel(uint32_t p, uint64_t times, uint64_t& r, uint64_t& g, uint64_t& b) {
+        r += ((p >> 16) & 0xFF) * times;
+        g += ((p >> 8) & 0xFF) * times;
+        b += (p & 0xFF) * times;
+    }
+    void AddColumn(int32_t c, uint64_t times, uint64_t& r, uint64_t& g, uint64_t& b) const {
+        const std::size_t i = Index(c);
+        r += R[i] * times;
+        g += G[i] * times;
+        b += B[i] * times;
+    }
+
+    const TBlockImage& Src;
+    const int32_t K, Wm, Hm, X0, X1;
+    int32_t Ca = 0, Cb = 0;
+    std::vector<uint64_t> R, G, B;
+    std::vector<uint32_t> Mean;
+};
+
+} // namespace
+
+void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, float cy,
+                               float radius) {
+    k = std::clamp(k, 1, MaxBlurHalfSize);
+    const int64_t R = Trunc(4.0f * radius);
+    if (R <= 0) return;
+    const Corners disc{R * R};
+    const int64_t X = Trunc(4.0f * cx), Y = Trunc(4.0f * cy);
+    int32_t x0, x1, y0, y1;
+    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius + 1.0f), GridWidth(), x0, x1) ||
+        !DabRange(Trunc(cy - radius), Trunc(cy + radius + 1.0f), GridHeight(), y0, y1))
+        return;
+    TBoxSums sums(src, k, x0, x1);
+    sums.StartRow(y0);
+    for (int32_t y = y0;; ++y) {
+        const int64_t ay = 4 * int64_t(y) - Y;
+        bool any = false;
+        for (int32_t x = x0; x <= x1 && !any; ++x)
+            any = disc.Outside(4 * int64_t(x) - X, ay, 4) == 0;
+        if (any) {
+            const std::vector<uint32_t>& means = sums.RowMeans();
+            for (int32_t x = x0; x <= x1; ++x) {
+                const int64_t ax = 4 * int64_t(x) - X;
+                if (disc.Outside(ax, ay, 4) != 0) continue;
+                DrawPixel(x, y, means[std::size_t(x - x0)], uint8_t(disc.Falloff(ax, ay)));
+            }
+        }
+        if (y == y1) break;
+        sums.NextRow(y);
+    }
+}
+
+} // namespace velmora

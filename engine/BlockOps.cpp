@@ -1,0 +1,205 @@
+// Fills, rendering, compositing and whole-picture transforms of tiled pictures.
+#include "Block.h"
+
+#include "BlockWalk.h"
+#include "Pascal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// Walks the pieces of a picture rectangle that land inside the raster:
+// fn(tile or none, px, py, pw, ph, rasterX, rasterY).
+template <class Fn>
+void ForPiecesToRaster(const TBlockImage& b, int32_t rasterW, int32_t rasterH, int32_t x, int32_t y,
+                       int32_t w, int32_t h, int32_t dstX, int32_t dstY, Fn&& fn) {
+    CopyArea a{w, h, x, y, dstX, dstY};
+    if (!ClipFromGrid(b, rasterW, rasterH, a)) return;
+    ForEachPiece(
+        a.SrcX, a.SrcY, a.Width, a.Height,
+        [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t ox,
+            int32_t oy) { fn(b.GetTile(tx, ty), px, py, pw, ph, a.DstX + ox, a.DstY + oy); });
+}
+
+} // namespace
+
+void TBlockImage::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    if (!ClipToGrid(*this, x, y, w, h)) return;
+    ForEachPiece(x, y, w, h,
+                 [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
+                     int32_t, int32_t) { TileForWrite(tx, ty)->FillRect(px, py, pw, ph, colour); });
+}
+
+void TBlockChannel::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t value) {
+    if (!ClipToGrid(*this, x, y, w, h)) return;
+    ForEachPiece(x, y, w, h,
+                 [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
+                     int32_t, int32_t) { TileForWrite(tx, ty)->FillRect(px, py, pw, ph, value); });
+}
+
+void TBlockImage::DrawRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
+                             int32_t dstY) const {
+    ForPiecesToRaster(
+        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
+        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
+            if (t)
+                t->CopyRectTo(raster, px, py, pw, ph, rx, ry);
+            else
+                raster.FillRect(rx, ry, pw, ph, BackColor);
+        });
+}
+
+void TBlockImage::MulRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
+                            int32_t dstY, uint8_t opacity) const {
+    if (opacity == 0) return;
+    ForPiecesToRaster(
+        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
+        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
+            if (t) t->MulRectTo(raster, px, py, pw, ph, rx, ry, opacity);
+        });
+}
+
+void TBlockImage::AddRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
+                            int32_t dstY, uint8_t opacity) const {
+    if (opacity == 0) return;
+    ForPiecesToRaster(
+        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
+        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
+            if (t) t->AddRectTo(raster, px, py, pw, ph, rx, ry, opacity);
+        });
+}
+
+void TBlockImage::SubRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
+                            int32_t dstY, uint8_t opacity) const {
+    if (opacity == 0) return;
+    ForPiecesToRaster(
+        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
+        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
+            if (t) t->SubRectTo(raster, px, py, pw, ph, rx, ry, opacity);
+        });
+}
+
+void TBlockImage::ColorThroughMask(const TBlockChannel& mask, int32_t x, int32_t y, int32_t w,
+                                   int32_t h, uint32_t colour) {
+    if (!ClipToGrid(*this, x, y, w, h)) return;
+    ForEachPiece(x, y, w, h,
+                 [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
+                     int32_t, int32_t) {
+                     if (const TChannel* m = mask.GetTile(tx, ty))
+                         TileForWrite(tx, ty)->ColorThroughMask(*m, px, py, pw, ph, px, py, colour);
+                 });
+}
+
+void TBlockImage::BlurMaskedRectTo(TBlockImage& dst, const TBlockChannel& mask, int32_t x,
+                                   int32_t y, int32_t w, int32_t h) const {
+    // Positions outside dst's grid are never written, so only the part inside is visited.
+    if (!ClipToGrid(dst, x, y, w, h)) return;
+    const int32_t wm = std::max(Width - 1, 0), hm = std::max(Height - 1, 0);
+    for (int32_t py = y; py < y + h; ++py) {
+        const int32_t rows[3] = {std::clamp(py - 1, 0, hm), std::clamp(py, 0, hm),
+                                 std::clamp(py + 1, 0, hm)};
+        for (int32_t px = x; px < x + w; ++px) {
+            const uint8_t m = mask.GetPixel(px, py);
+            if (m <= 1) {
+                dst.SetPixel(px, py, GetPixel(px, py));
+                continue;
+            }
+            const uint32_t wc = 32u - std::min<uint32_t>(m, 31);
+            const int32_t cols[3] = {std::clamp(px - 1, 0, wm), std::clamp(px, 0, wm),
+                                     std::clamp(px + 1, 0, wm)};
+            uint32_t r = 0, g = 0, b = 0;
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < 3; ++i) {
+                    const uint32_t p = GetPixel(cols[i], rows[j]);
+                    const uint32_t k = (i == 1 && j == 1) ? wc : 1u;
+                    r += k * ((p >> 16) & 0xFF);
+                    g += k * ((p >> 8) & 0xFF);
+                    b += k * (p & 0xFF);
+                }
+            }
+            const uint32_t n = wc + 8;
+            dst.SetPixel(px, py, 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n));
+        }
+    }
+}
+
+void TBlockImage::FlipVertical() {
+    std::vector<uint32_t> column(static_cast<std::size_t>(Height));
+    for (int32_t x = 0; x < Width; ++x) {
+        for (int32_t y = 0; y < Height; ++y) column[std::size_t(y)] = GetPixel(x, y);
+        for (int32_t y = 0; y < Height; ++y) SetPixel(x, y, column[std::size_t(Height - 1 - y)]);
+    }
+}
+
+void TBlockImage::FlipHorizontal() {
+    std::vector<uint32_t> row(static_cast<std::size_t>(Width));
+    for (int32_t y = 0; y < Height; ++y) {
+        for (int32_t x = 0; x < Width; ++x) row[std::size_t(x)] = GetPixel(x, y);
+        for (int32_t x = 0; x < Width; ++x) SetPixel(x, y, row[std::size_t(Width - 1 - x)]);
+    }
+}
+
+void TBlockImage::Invert() {
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x) SetPixel(x, y, ~GetPixel(x, y));
+}
+
+void TBlockImage::Rotate180To(TBlockImage& dst) const {
+    if (&dst == this) {
+        TBlockImage copy(Width, Height);
+        CloneTo(copy);
+        copy.Rotate180To(dst);
+        return;
+    }
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x)
+            dst.SetPixel(x, y, GetPixel(Width - 1 - x, Height - 1 - y));
+}
+
+void TBlockImage::ShrinkRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h) const {
+    const double rx = double(Width) / raster.Width, ry = double(Height) / raster.Height;
+    const int64_t kx = Trunc(rx * 1024), ky = Trunc(ry * 1024);
+    const int64_t nx = Trunc(rx), ny = Trunc(ry);
+    const uint64_t n = uint64_t(nx + 1) * uint64_t(ny + 1);
+    const int32_t wm = std::max(Width - 1, 0), hm = std::max(Height - 1, 0);
+    const int64_t dx0 = std::max<int64_t>(x, 0),
+                  dx1 = std::min<int64_t>(int64_t(x) + w, raster.Width - 1);
+    const int64_t dy0 = std::max<int64_t>(y, 0),
+                  dy1 = std::min<int64_t>(int64_t(y) + h, raster.Height - 1);
+    for (int64_t dy = dy0; dy <= dy1; ++dy) {
+        const int64_t sy = (ky * dy) / 1024;
+        for (int64_t dx = dx0; dx <= dx1; ++dx) {
+            const int64_t sx = (kx * dx) / 1024;
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (int64_t j = 0; j <= ny; ++j) {
+                const int32_t py = int32_t(std::clamp<int64_t>(sy + j, 0, hm));
+                for (int64_t i = 0; i <= nx; ++i) {
+                    const uint32_t p = GetPixel(int32_t(std::clamp<int64_t>(sx + i, 0, wm)), py);
+                    a += p >> 24;
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                }
+            }
+            raster.Row(int32_t(dy))[dx] = uint32_t(a / n) << 24 | uint32_t(r / n) << 16 |
+                                          uint32_t(g / n) << 8 | uint32_t(b / n);
+        }
+    }
+}
+
+void TBlockChannel::CombineTo(TBlockChannel& dst) const {
+    if (&dst == this) return;
+    for (int32_t ty = 0; ty < dst.GridRows(); ++ty) {
+        for (int32_t tx = 0; tx < dst.GridColumns(); ++tx) {
+            if (const TChannel* t = GetTile(tx, ty))
+                t->CopyRectTo(*dst.TileForWrite(tx, ty), 0, 0, TileSize, TileSize, 0, 0);
+            else if (TChannel* d = dst.GetTile(tx, ty))
+                d->Fill(0);
+        }
+    }
+}
+
+} // namespace velmora
