@@ -623,6 +623,23 @@ bool TEventPacket::ReadPaperColor(uint8_t& red, uint8_t& green, uint8_t& blue) {
     return GetColor(Take(3), red, green, blue);
 }
 
+TEventFit TEventPacket::MeasureNext(int32_t& size) const {
+    const bool inside = Stream.ReadPos >= 0 && Stream.ReadPos <= Stream.Size;
+    const uint8_t* data = inside ? Stream.GetReadPtr() : nullptr;
+    const int32_t avail = inside ? Stream.GetRemaining() : 0;
+    int32_t lead = 0;
+    if (avail >= 2 && IsLockMarker(GetU16(data))) {
+        lead = 2;
+        if (avail < 4) {
+            size = 4;
+            return TEventFit::Incomplete;
+        }
+    }
+    const TEventFit fit = MeasureEvent(data + lead, avail - lead, size);
+    size += lead;
+    return fit;
+}
+
 void TEventPacket::RecountEvents() {
     bool endMark;
     int32_t walked;

@@ -243,6 +243,12 @@ public:
     bool ReadResolution(int32_t& width, int32_t& height);
     bool ReadLayerUndoReset(uint8_t& layer);
 
+    // Measures the event at the read position together with one marker
+    // before it: Incomplete while bytes are missing (size: bytes needed so
+    // far), Complete (size: marker and event), Unknown for a code outside the
+    // table or a second marker (size: the bytes that end a replay).
+    TEventFit MeasureNext(int32_t& size) const;
+
     float ReplayProgress() const { return Stream.GetReadPercent(); }
 
     // Brings EventCount and the end-mark state in line with the stream's

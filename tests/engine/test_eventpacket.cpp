@@ -439,6 +439,27 @@ TEST(EventPacket, MeasureEventTellsWhatIsNeeded) {
         EXPECT_EQ(MeasureEvent(c.data, c.avail, size), c.fit) << c.avail;
         EXPECT_EQ(size, c.size) << c.avail;
     }
+    struct NextCase {
+        Bytes stream;
+        TEventFit fit;
+        int size;
+    } next[] = {
+        {{}, TEventFit::Incomplete, 2},
+        {{0x0F, 0x03}, TEventFit::Incomplete, 4},
+        {{0x0F, 0x03, 0x11}, TEventFit::Incomplete, 4},
+        {{0x0F, 0x03, 0x11, 0x01}, TEventFit::Incomplete, 5},
+        {{0x0F, 0x03, 0x11, 0x01, 3}, TEventFit::Complete, 5},
+        {{0x0F, 0x03, 0x00, 0x03}, TEventFit::Unknown, 4},
+        {{0x16, 0x01}, TEventFit::Unknown, 2},
+        {{0xFF, 0xFF}, TEventFit::Complete, 2},
+    };
+    for (const auto& c : next) {
+        TEventPacket q;
+        q.Stream.WriteBuf(c.stream.data(), int32_t(c.stream.size()));
+        int32_t size = -1;
+        EXPECT_EQ(q.MeasureNext(size), c.fit) << c.stream.size();
+        EXPECT_EQ(size, c.size) << c.stream.size();
+    }
     TEventLayout layout;
     for (int code = 0; code < 0x10000; ++code) {
         const bool known = GetEventLayout(uint16_t(code), layout);

@@ -334,3 +334,37 @@ TEST_F(EventFileTest, ExportFailuresAreReported) {
     EXPECT_EQ(q.ExportFile(path, false), TExportStatus::Exported);
     EXPECT_EQ(ReadAll(path).size(), size_t(6 + 49 * 3 + 2));
 }
+
+TEST(EventValidation, DamagedStreamsNeverReadPastTheirEnd) {
+    TEventPacket p;
+    TStroke pen;
+    p.RecordNewCanvas(64, 64);
+    p.BeginStroke(pen, 1, 2, 0.5f);
+    for (int i = 0; i < 5; ++i) p.AddStrokePoint(float(i), 3, 1);
+    p.EndStroke();
+    const TPoint pts[] = {{1, 1}, {-5, 9}, {7, 7}};
+    p.RecordErasePolygon(0, pts, 3);
+    p.RecordFillPolygon(0, pts, 3, 1, 2, 3);
+    p.RecordFillRect(0, 1, 2, 3, 4, 5, 6, 7);
+    p.AddEndMark();
+    const Bytes good = Content(p);
+    std::mt19937 engine(7);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b = good;
+        const int flips = 1 + int(engine() % 4);
+        for (int i = 0; i < flips; ++i) b[engine() % b.size()] = uint8_t(engine());
+        b.resize(engine() % (b.size() + 1));
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
+        std::copy(b.begin(), b.end(), exact.get());
+        int32_t length, count;
+        const TValidation v = ValidateEvents(exact.get(), int64_t(b.size()), length, count);
+        if (v != TValidation::Invalid) {
+            EXPECT_LE(size_t(length), b.size());
+            bool endMark;
+            int32_t walked;
+            EXPECT_EQ(CountEvents(exact.get(), length, endMark, walked), count);
+            EXPECT_TRUE(endMark);
+            EXPECT_EQ(walked, length);
+        }
+    }
+}
