@@ -272,6 +272,18 @@ TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
     EXPECT_TRUE(locked);
     EXPECT_TRUE(q.IsLocked());
     EXPECT_EQ(q.EventCount, 48);
+    Bytes stripped;
+    const Bytes imported = Content(q);
+    for (size_t pos = 0; pos < imported.size();) {
+        int32_t size = 2;
+        if (!IsLockMarker(uint16_t(imported[pos] | imported[pos + 1] << 8))) {
+            MeasureEvent(imported.data() + pos, int64_t(imported.size() - pos), size);
+            stripped.insert(stripped.end(), imported.begin() + long(pos),
+                            imported.begin() + long(pos) + size);
+        }
+        pos += size_t(size);
+    }
+    EXPECT_EQ(stripped, record) << "the same events as the plain record";
     // a locked record is not exported again, plainly or protected
     EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), false), TExportStatus::Locked);
     EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), true), TExportStatus::Locked);
