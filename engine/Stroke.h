@@ -10,6 +10,8 @@
 namespace velmora {
 
 class ISettings;
+class TBlockChannel;
+class TBlockImage;
 
 // Brush kinds; a stroke event's code is its kind.
 inline constexpr uint8_t bkPen = 0;
@@ -26,6 +28,12 @@ inline constexpr float MinBrushWidth = 0.1f;
 inline constexpr float MaxBrushWidth = 200.0f;
 inline constexpr float MinBrushGamma = 0.01f;
 inline constexpr float MaxBrushGamma = 6.0f;
+// Dab sizes and blur boxes beyond what a stroke header can carry (values up
+// to 255.99) are limited, so a wild preset value cannot stall a stroke.
+inline constexpr float MaxDabSize = 1024.0f;
+inline constexpr int32_t MaxBlurBox = 511;
+// Positions far outside any canvas are limited to this distance.
+inline constexpr float MaxStrokeCoord = 65536.0f;
 
 // A pressure as it enters the engine: NaN and values below 0 give 0, above 1 give 1.
 constexpr float ClampPressure(float p) {
@@ -174,7 +182,41 @@ public:
     // The kind is not part of the header.
     void ApplyHeaderValues(const TBrushHeader& header);
 
+    // Stroke sampling and dabs (StrokeRender.cpp). A stroke paints into the
+    // working image and the coverage channel; the layer image keeps the
+    // pre-stroke pixels that the former blur and the watercolour read.
+
+    // Starts a stroke at (x, y); every sample starts with pressure 0 (p is unused).
+    void BeginStroke(const TBlockImage& layer, float x, float y, float p);
+    // Appends a raw sample and smooths the previous one against it.
+    void AddSample(float x, float y, float p);
+    // Renders the segment between the two newest smoothed samples, pressures curved.
+    void DrawSegment(TBlockImage& work, TBlockChannel& coverage, const TBlockImage& layer);
+    // Walks from (x0, y0) to (x1, y1) in unit steps, a dab at every N-th step of the stroke.
+    void RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0, float y0, float p0,
+                       float x1, float y1, float p1, const TBlockImage& layer);
+    // The regions widened to even bounds plus a margin of 2, for refreshing.
+    void GetSegmentRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    void GetStrokeRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    // Adds a dab's box to SegmentRegion and to StrokeRegion.
+    void IncludeDab(float x, float y, float size);
+    // Adds the box of a segment end to StrokeRegion.
+    void IncludeSegmentEnd(float x, float y, float size);
+    void IncStepCount();
+    void AddTravel(float distance) { Travel += distance; }
+
+    // The pressure curve: p ^ Gamma, limited to 0..1; 0 and Gamma 0 leave p.
+    float CurvePressure(float p) const;
+    // GetSizeAt limited to 0..MaxDabSize (a negative size counts as 0).
+    float GetDabSize(float p) const;
+    // Steps between two dabs for a segment with these end pressures, at least 1.
+    int32_t GetDabInterval(float p0, float p1) const;
+
 private:
+    void PlaceDab(TBlockImage& work, TBlockChannel& coverage, const TBlockImage& layer, float cx,
+                  float cy, float p, bool alongX);
+    void MixPaint(const TBlockImage& work, float cx, float cy, float s);
+
     static int32_t SampleIndex(int32_t i) {
         return i < 0 ? 0 : (i >= StrokeSampleCount ? StrokeSampleCount - 1 : i);
     }

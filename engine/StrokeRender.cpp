@@ -1,0 +1,296 @@
+// The stroke half of TStroke: sampling, the segment walk and the dabs.
+#include "Block.h"
+#include "Pascal.h"
+#include "Stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// NaN gives 0.
+float Clamp01(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+float LimitCoord(float v) {
+    if (v != v) return 0.0f;
+    return std::clamp(v, -MaxStrokeCoord, MaxStrokeCoord);
+}
+
+float LimitSize(float s) {
+    return s > 0.0f ? (s < MaxDabSize ? s : MaxDabSize) : 0.0f;
+}
+
+uint32_t Opaque(uint32_t colour) {
+    return colour | 0xFF000000u;
+}
+
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return r << 16 | g << 8 | b;
+}
+
+// A corner of a region box: Trunc saturates, so every float is safe here.
+int32_t Corner(float v) {
+    return Trunc(v);
+}
+
+void WidenRect(const TRectRegion& r, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    left = 2 * (r.Left / 2) - 2;
+    top = 2 * (r.Top / 2) - 2;
+    right = 2 * (r.Right / 2) + 2;
+    bottom = 2 * (r.Bottom / 2) + 2;
+}
+
+} // namespace
+
+void TStroke::BeginStroke(const TBlockImage& layer, float x, float y, float) {
+    x = LimitCoord(x);
+    y = LimitCoord(y);
+    StepCount = 0;
+    Travel = 0.0f;
+    StrokeRegion.Reset();
+    for (int i = 0; i < StrokeSampleCount; ++i) {
+        SampleX[i] = x;
+        SampleY[i] = y;
+        SampleP[i] = 0.0f;
+    }
+    if (Kind != bkWatercolor) return;
+
+    // The paint starts as the colour under the brush, mixed with the brush colour.
+    uint32_t a = 0, r = 0, g = 0, b = 0;
+    const int32_t px = Trunc(x);
+    const int32_t py = Trunc(y);
+    for (int32_t j = -5; j <= 5; ++j)
+        for (int32_t i = -5; i <= 5; ++i) layer.GetPixelParts(px + i, py + j, a, r, g, b, true);
+    r /= 121;
+    g /= 121;
+    b /= 121;
+    EnvColor[0] = static_cast<float>(r);
+    EnvColor[1] = static_cast<float>(g);
+    EnvColor[2] = static_cast<float>(b);
+    Mixer.SetPixel(0, 0, Opaque(Rgb(r, g, b)));
+    Mixer.DrawPixel(0, 0, Opaque(Color), WrapByte(255 - Trunc(Effect / 100.0f * 255.0f)));
+}
+
+void TStroke::AddSample(float x, float y, float p) {
+    for (int i = StrokeSampleCount - 1; i > 0; --i) {
+        SampleX[i] = SampleX[i - 1];
+        SampleY[i] = SampleY[i - 1];
+        SampleP[i] = SampleP[i - 1];
+    }
+    SampleX[0] = LimitCoord(x);
+    SampleY[0] = LimitCoord(y);
+    SampleP[0] = ClampPressure(p);
+    SampleX[1] = (SampleX[0] + SampleX[2]) / 2.0f;
+    SampleY[1] = (SampleY[0] + SampleY[2]) / 2.0f;
+    SampleP[1] = (SampleP[0] + SampleP[2]) / 2.0f;
+}
+
+float TStroke::CurvePressure(float p) const {
+    if (p != 0.0f && Gamma != 0.0f)
+        p = static_cast<float>(std::pow(static_cast<double>(p), static_cast<double>(Gamma)));
+    return Clamp01(p);
+}
+
+void TStroke::DrawSegment(TBlockImage& work, TBlockChannel& coverage, const TBlockImage& layer) {
+    RenderSegment(work, coverage, SampleX[2], SampleY[2], CurvePressure(SampleP[2]), SampleX[1],
+                  SampleY[1], CurvePressure(SampleP[1]), layer);
+}
+
+float TStroke::GetDabSize(float p) const {
+    return LimitSize(GetSizeAt(p));
+}
+
+int32_t TStroke::GetDabInterval(float p0, float p1) const {
+    int32_t n = 1;
+    switch (Kind) {
+    case bkPen:
+        n = std::min(Trunc(GetDabSize(p0) / 8.0f), Trunc(GetDabSize(p1) / 8.0f)) + 1;
+        break;
+    case bkWatercolor:
+        n = Trunc(LimitSize(Width) / 12.0f) + 1;
+        break;
+    case bkBlur:
+    case bkBlur2:
+        n = Trunc(LimitSize(Width) / 4.0f) + 1;
+        break;
+    case bkEraser:
+        n = std::min(Trunc(GetDabSize(p0) / 4.0f), Trunc(GetDabSize(p1) / 4.0f)) + 1;
+        break;
+    default:
+        break;
+    }
+    return std::max(n, 1);
+}
+
+void TStroke::RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0, float y0,
+                            float p0, float x1, float y1, float p1, const TBlockImage& layer) {
+    x0 = LimitCoord(x0);
+    y0 = LimitCoord(y0);
+    x1 = LimitCoord(x1);
+    y1 = LimitCoord(y1);
+    p0 = ClampPressure(p0);
+    p1 = ClampPressure(p1);
+
+    SegmentRegion.Reset();
+    IncludeSegmentEnd(x0, y0, Width);
+    IncludeSegmentEnd(x1, y1, Width);
+
+    const float dx = std::fabs(x1 - x0);
+    const float dy = std::fabs(y1 - y0);
+    const int32_t n = GetDabInterval(p0, p1);
+
+    // Unit steps along the major axis; equal extents walk along y.
+    const bool alongX = dx > dy;
+    const float majorStart = alongX ? x0 : y0;
+    const float majorEnd = alongX ? x1 : y1;
+    const float minorStart = alongX ? y0 : x0;
+    const float minorEnd = alongX ? y1 : x1;
+    const float d = alongX ? dx : dy;
+    float majorStep = majorEnd < majorStart ? -1.0f : 1.0f;
+    float minorStep = d == 0.0f ? 0.0f : (minorEnd - minorStart) / d;
+    float pStep = d == 0.0f ? 0.0f : (p1 - p0) / d;
+    const int32_t unitSteps = Trunc(d) + 1;
+    int32_t steps = unitSteps;
+
+    const bool halfSteps = (Kind == bkPen && (GetDabSize(p0) < 2.0f || GetDabSize(p1) < 2.0f)) ||
+                           (Kind == bkEraser && Width < 3.0f);
+    if (halfSteps) {
+        steps *= 2;
+        majorStep /= 2.0f;
+        minorStep /= 2.0f;
+        pStep /= 2.0f;
+    }
+
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float divisor = static_cast<float>(unitSteps);
+    float major = majorStart;
+    float minor = minorStart;
+    float p = p0;
+    for (int32_t i = 0; i < steps; ++i) {
+        if (StepCount % n == 0) {
+            p = Clamp01(p);
+            const float x = alongX ? major : minor;
+            const float y = alongX ? minor : major;
+            PlaceDab(work, coverage, layer, x + 0.5f, y + 0.5f, p, alongX);
+        }
+        minor += minorStep;
+        p += pStep;
+        major += majorStep;
+        IncStepCount();
+        AddTravel(4.0f * p * length / divisor);
+    }
+}
+
+void TStroke::PlaceDab(TBlockImage& work, TBlockChannel& coverage, const TBlockImage& layer,
+                       float cx, float cy, float p, bool alongX) {
+    switch (Kind) {
+    case bkPen: {
+        const float s = GetDabSize(p);
+        const float a = IfTransparency ? p : 1.0f;
+        if (s > 1.0f) coverage.DrawDisc(255, true, cx, cy, s, a, false);
+        if (s < 8.0f) {
+            if (alongX)
+                coverage.DrawVSpan(Trunc(cx), 255, cy - s, cy + s, a, true);
+            else
+                coverage.DrawHSpan(Trunc(cy), 255, cx - s, cx + s, a, true);
+        }
+        IncludeDab(cx, cy, s);
+        break;
+    }
+    case bkWatercolor: {
+        const float w = LimitSize(Width);
+        const float s = IfSize ? w / 3.0f * 2.0f * p + w / 3.0f : w;
+        const float a = IfTransparency ? 0.35f * p : 0.35f;
+        MixPaint(work, cx, cy, s);
+        work.DrawDisc(Opaque(Mixer.GetPixel(1, 0)), IfEdge != 0, cx, cy, s, a);
+        IncludeDab(cx, cy, s);
+        break;
+    }
+    case bkBlur: {
+        const float s = LimitSize(Width);
+        const int32_t k = std::clamp(Trunc(Width * Effect / 100.0f), 1, MaxBlurBox);
+        work.DrawBlurDisc(layer, k, cx, cy, s);
+        IncludeDab(cx, cy, s);
+        break;
+    }
+    case bkEraser: {
+        const float s = GetDabSize(p);
+        const float a = IfTransparency ? p : 1.0f;
+        work.DrawDisc(layer.BackColor, IfEdge != 0, cx, cy, s, a);
+        IncludeDab(cx, cy, s);
+        break;
+    }
+    case bkBlur2: {
+        const float s = LimitSize(Width);
+        coverage.DrawDisc(static_cast<uint8_t>(Trunc(32.0f * p)), true, cx, cy, s, 1.0f, true);
+        IncludeDab(cx, cy, s);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TStroke::MixPaint(const TBlockImage& work, float cx, float cy, float s) {
+    // The paint moves from the start paint to the brush colour as the stroke travels.
+    const float span = Speed * Width * 2.0f;
+    const float t = Clamp01(span == 0.0f ? 1.0f : Travel / span);
+    Mixer.SetPixel(1, 0, Opaque(Mixer.GetPixel(0, 0)));
+    Mixer.DrawPixel(1, 0, Opaque(Color), static_cast<uint8_t>(Trunc(255.0f * t)));
+
+    // The environment colour follows the colours around the brush.
+    uint32_t a = 0, r = 0, g = 0, b = 0;
+    work.GetPixelParts(Trunc(cx), Trunc(cy + s + 1.0f), a, r, g, b, true);
+    work.GetPixelParts(Trunc(cx), Trunc(cy - s - 1.0f), a, r, g, b, true);
+    work.GetPixelParts(Trunc(cx + s + 1.0f), Trunc(cy), a, r, g, b, true);
+    work.GetPixelParts(Trunc(cx - s - 1.0f), Trunc(cy), a, r, g, b, true);
+    const float average[3] = {static_cast<float>(r / 4), static_cast<float>(g / 4),
+                              static_cast<float>(b / 4)};
+    const float e = Env / 10.0f;
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(average[c] - EnvColor[c]) < e)
+            EnvColor[c] = average[c];
+        else if (average[c] > EnvColor[c])
+            EnvColor[c] += e;
+        else if (average[c] < EnvColor[c])
+            EnvColor[c] -= e;
+    }
+    const uint32_t env = Rgb(WrapByte(Trunc(EnvColor[0])), WrapByte(Trunc(EnvColor[1])),
+                             WrapByte(Trunc(EnvColor[2])));
+    Mixer.DrawPixel(1, 0, Opaque(env), WrapByte(Trunc(Env / 100.0f * 255.0f)));
+}
+
+void TStroke::IncludeDab(float x, float y, float size) {
+    const int32_t left = Corner(x - (size + 2.0f));
+    const int32_t top = Corner(y - (size + 2.0f));
+    const int32_t right = Corner(x + size + 2.0f);
+    const int32_t bottom = Corner(y + size + 2.0f);
+    SegmentRegion.Include(left, top);
+    SegmentRegion.Include(right, bottom);
+    StrokeRegion.Include(left, top);
+    StrokeRegion.Include(right, bottom);
+}
+
+void TStroke::IncludeSegmentEnd(float x, float y, float size) {
+    StrokeRegion.Include(Corner(x - (size + 2.0f)), Corner(y - (size + 2.0f)));
+    StrokeRegion.Include(Corner(x + size + 2.0f), Corner(y + size + 2.0f));
+}
+
+void TStroke::IncStepCount() {
+    // Wraps like the 32-bit counter it is; a stroke never comes near it.
+    StepCount = static_cast<int32_t>(static_cast<uint32_t>(StepCount) + 1u);
+}
+
+void TStroke::GetSegmentRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    WidenRect(SegmentRegion, left, top, right, bottom);
+}
+
+void TStroke::GetStrokeRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+    WidenRect(StrokeRegion, left, top, right, bottom);
+}
+
+} // namespace velmora
