@@ -177,20 +177,21 @@ TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
         f.Blue = TMaskChannel(0x001F);
     }
 
-    if (bits <= 8) {
-        const uint32_t full = 1u << bits;
-        const uint32_t count = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
-        const int64_t entry = core ? 3 : 4;
-        std::vector<uint8_t> table(std::size_t(count * entry));
-        if (!file.ReadAt(tableAt, table.data(), int64_t(table.size()))) return TImageLoad::Damaged;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t* e = table.data() + i * entry;
-            f.Palette[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
-        }
-    }
-
     f.PixelOffset = GetInt(head + 10);
     if (f.PixelOffset < 14 + int64_t(headerSize)) return TImageLoad::Damaged;
+    if (bits <= 8) {
+        // The table holds the colours used, at most 2^bits, and ends where the pixels begin.
+        const int64_t entry = core ? 3 : 4;
+        const int64_t full = int64_t(1) << bits;
+        int64_t count = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
+        if (f.PixelOffset >= tableAt) count = std::min(count, (f.PixelOffset - tableAt) / entry);
+        std::vector<uint8_t> table(std::size_t(count * entry));
+        if (!file.ReadAt(tableAt, table.data(), int64_t(table.size()))) return TImageLoad::Damaged;
+        for (int64_t i = 0; i < count; ++i) {
+            const uint8_t* e = table.data() + i * entry;
+            f.Palette[std::size_t(i)] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+        }
+    }
     f.Stride = (int64_t(f.Width) * bits + 31) / 32 * 4;
     if (f.PixelOffset > file.Size() || f.Stride * f.Height > file.Size() - f.PixelOffset)
         return TImageLoad::Damaged;
@@ -238,9 +239,11 @@ void JpegErrorExit(j_common_ptr info) {
     std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
 }
 
-// A file that ends before the picture does is an error, not a warning.
+// Data that ends before the picture does (the file, or a scan at a marker) is an
+// error, not a warning: libjpeg would fill the rest with grey.
 void JpegEmitMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(info);
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
 }
 
 void JpegOutputMessage(j_common_ptr) {}
