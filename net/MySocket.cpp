@@ -1,0 +1,686 @@
+#include "net/MySocket.h"
+
+#include "platform/Cp932.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+int32_t GetInt(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                uint32_t(p[3]) << 24);
+}
+
+void PutInt(uint8_t* p, int32_t value) {
+    const auto u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+}
+
+// Drops the bytes before the read position.
+void Compact(TMyMemory& m) {
+    if (m.ReadPos <= 0) return;
+    const int32_t left = m.GetRemaining();
+    if (left > 0) std::memmove(m.GetData(), m.GetReadPtr(), size_t(left));
+    m.Size = left;
+    m.ReadPos = 0;
+}
+
+// A text field of the wire: the bytes up to the first zero, or all 16.
+std::string FieldText(const uint8_t* p) {
+    size_t n = 0;
+    while (n < size_t(kTextFieldSize) && p[n] != 0) ++n;
+    return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+void PutField(uint8_t* p, const std::string& text) {
+    const std::string wire = Utf8ToCp932(text, kTextFieldSize - 1);
+    std::memcpy(p, wire.data(), wire.size());
+}
+
+// A text as it reads back after travelling in a 16-byte field.
+std::string FieldRoundTrip(const std::string& text) {
+    return Cp932ToUtf8(Utf8ToCp932(text, kTextFieldSize - 1));
+}
+
+// Members send data and chat to everyone and their login to the host.
+bool MemberMaySend(int32_t kind, int32_t destination) {
+    if (kind == nfData || kind == nfChat) return destination == -1;
+    if (kind == nfLogin) return destination == 0;
+    return true;
+}
+
+bool ValidId(int32_t id) {
+    return id >= 0 && id < kMaxMembers;
+}
+
+} // namespace
+
+TMySocket::TMySocket(std::unique_ptr<INetDriver> driver, const IClock& clock)
+    : FDriver(std::move(driver)), FClock(clock) {
+    LastKeepAlive = FClock.NowMs();
+    FDriver->Bind(this);
+}
+
+TMySocket::~TMySocket() {
+    CloseSocket();
+    State = ssIdle;
+}
+
+void TMySocket::ResetSlot(TMemberSlot& slot) {
+    slot.SendPos = 0;
+    slot.Received.Clear();
+    slot.Present = false;
+    slot.Connection = -1;
+    slot.Address.clear();
+    slot.UserName.clear();
+    slot.Password.clear();
+    slot.Chat.clear();
+    slot.LoginReceived = false;
+    slot.Admitted = false;
+    slot.AdmitPos = 0;
+    slot.CloseWhenSent = false;
+    slot.CloseAt = 0;
+    slot.FrameEnd = 0;
+    slot.Incoming.Clear();
+    ++slot.Generation;
+}
+
+void TMySocket::ResetSession() {
+    OwnId = 0;
+    BytesSent = 0;
+    BytesReceived = 0;
+    LoggedIn = 0;
+    JoinBusy = 0;
+    MemberCount = 0;
+    JoinsPending = 0;
+    LeavesPending = 0;
+    LastLeaverAddress.clear();
+    LastJoinerSlot = 0;
+    LastLeaverSlot = 0;
+    SendQueue.Clear();
+    QueueBase = 0;
+    ReceiveBuffer.Clear();
+    for (auto& slot : Members) ResetSlot(slot);
+    LastKeepAlive = FClock.NowMs();
+    LastHeard = LastKeepAlive;
+}
+
+bool TMySocket::Listen(int port, const std::string& userName, const std::string& password) {
+    CloseSocket();
+    OnChat = nullptr;
+    OnStateChange = nullptr;
+    UserName = FieldRoundTrip(userName);
+    Password = FieldRoundTrip(password);
+    ResetSession();
+    ServerMode = 0;
+    State = ssIdle;
+    if (port < 0 || port > 65535 || !FDriver->Listen(port)) {
+        FDriver->CloseAll();
+        return false;
+    }
+    State = ssReady;
+    ServerMode = 1;
+    MemberCount = 1;
+    TMemberSlot& self = Members[0];
+    self.Present = true;
+    self.UserName = UserName;
+    self.Password = Password;
+    self.LoginReceived = true;
+    self.Admitted = true;
+    return true;
+}
+
+int TMySocket::GetListenPort() const {
+    return ServerMode ? FDriver->ListenPort() : -1;
+}
+
+void TMySocket::Connect(const std::string& address, int port, const std::string& userName,
+                        const std::string& password) {
+    CloseSocket();
+    OnChat = nullptr;
+    OnStateChange = nullptr;
+    UserName = FieldRoundTrip(userName);
+    Password = FieldRoundTrip(password);
+    ResetSession();
+    ServerMode = 0;
+    State = ssConnected;
+    if (port < 1 || port > 65535 || !FDriver->Connect(address, port)) {
+        FDriver->CloseAll();
+        State = ssConnectFailed;
+    }
+}
+
+void TMySocket::CloseSocket() {
+    FDriver->CloseAll();
+    FConnections.clear();
+    FClient = nullptr;
+    if (ServerMode) {
+        for (int32_t s = 1; s < kMaxMembers; ++s) {
+            Members[s].Present = false;
+            Members[s].Connection = -1;
+        }
+    }
+}
+
+bool TMySocket::AppendFrame(int32_t kind, int32_t sender, int32_t destination, const void* payload,
+                            int32_t length) {
+    const int32_t need = kFrameHeaderSize + length;
+    if (int64_t(SendQueue.Size) + need > kMaxQueueBytes) {
+        CompactQueue(true);
+        if (int64_t(SendQueue.Size) + need > kMaxQueueBytes) return false;
+    }
+    uint8_t header[kFrameHeaderSize];
+    PutInt(header, kind);
+    PutInt(header + 4, sender);
+    PutInt(header + 8, destination);
+    PutInt(header + 12, length);
+    SendQueue.Reserve(need);
+    SendQueue.WriteBuf(header, kFrameHeaderSize);
+    SendQueue.WriteBuf(payload, length);
+    return true;
+}
+
+int32_t TMySocket::QueueMessage(int32_t kind, int32_t destination, const void* payload,
+                                int32_t length) {
+    // A member has no id before its welcome; nothing of its own may go out yet.
+    if (!ServerMode && !LoggedIn) return 0;
+    if (payload == nullptr || length < 0) length = 0;
+    if (length > kMaxFramePayload) length = kMaxFramePayload;
+    return AppendFrame(kind, OwnId, destination, payload, length) ? length : 0;
+}
+
+int32_t TMySocket::SendData(int32_t destination, const void* data, int32_t length) {
+    if (length <= 0) return 0;
+    return QueueMessage(nfData, destination, data, length);
+}
+
+void TMySocket::BroadcastMemberList() {
+    if (!ServerMode) return;
+    uint8_t list[kMemberListSize] = {};
+    for (int32_t i = 0; i < kMaxMembers; ++i) {
+        const TMemberSlot& slot = Members[i];
+        if (!slot.Present || !slot.Admitted) continue;
+        PutField(list + 32 * i, slot.UserName);
+        PutField(list + 32 * i + kTextFieldSize, slot.Address);
+    }
+    AppendFrame(nfMemberList, OwnId, -1, list, kMemberListSize);
+}
+
+void TMySocket::SendChat(const std::string& text) {
+    const std::string wire = Utf8ToCp932(text, kMaxChatBytes);
+    QueueMessage(nfChat, -1, wire.data(), int32_t(wire.size()));
+}
+
+int32_t TMySocket::MemberDataSize(int32_t id) const {
+    return ValidId(id) ? Members[id].Received.GetRemaining() : 0;
+}
+
+bool TMySocket::ReadMemberData(int32_t id, void* buffer, int32_t n) {
+    if (!ValidId(id) || n < 0 || (n > 0 && buffer == nullptr)) return false;
+    TMyMemory& data = Members[id].Received;
+    if (!data.ReadBuf(buffer, n)) return false;
+    if (data.ReadPos == data.Size) {
+        data.Clear();
+    } else if (data.ReadPos >= kNetBufferSize) {
+        Compact(data);
+    }
+    return true;
+}
+
+bool TMySocket::IsMemberPresent(int32_t id) const {
+    return ValidId(id) && Members[id].Present;
+}
+
+std::string TMySocket::GetMemberAddress(int32_t id) const {
+    return ValidId(id) ? Members[id].Address : std::string();
+}
+
+std::string TMySocket::GetMemberName(int32_t id) const {
+    return ValidId(id) ? Members[id].UserName : std::string();
+}
+
+std::string TMySocket::GetMemberPassword(int32_t id) const {
+    return ValidId(id) ? Members[id].Password : std::string();
+}
+
+std::string TMySocket::TakeMemberChat(int32_t id) {
+    if (!ValidId(id)) return {};
+    std::string text;
+    text.swap(Members[id].Chat);
+    return text;
+}
+
+bool TMySocket::IsMemberLoggedIn(int32_t id) const {
+    return ValidId(id) && Members[id].Present && (!ServerMode || Members[id].LoginReceived);
+}
+
+bool TMySocket::IsMemberAdmitted(int32_t id) const {
+    return ValidId(id) && Members[id].Present && (!ServerMode || Members[id].Admitted);
+}
+
+bool TMySocket::AdmitMember(int32_t id) {
+    if (!ServerMode || id < 1 || id >= kMaxMembers) return false;
+    TMemberSlot& slot = Members[id];
+    if (!slot.Present || !slot.LoginReceived || slot.Admitted || slot.CloseWhenSent) return false;
+    slot.Admitted = true;
+    slot.AdmitPos = QueueEnd();
+    return true;
+}
+
+bool TMySocket::RefuseMember(int32_t id) {
+    if (!ServerMode || id < 1 || id >= kMaxMembers) return false;
+    TMemberSlot& slot = Members[id];
+    if (!slot.Present || slot.Admitted) return false;
+    slot.CloseWhenSent = true;
+    slot.CloseAt = QueueEnd();
+    return true;
+}
+
+void TMySocket::Notify(const std::function<void()>& callback) {
+    if (!callback) return;
+    const std::function<void()> call = callback;
+    call();
+}
+
+// Host side.
+
+void TMySocket::ServerClientConnect(INetConnection* connection) {
+    if (connection == nullptr) return;
+    const uint32_t now = FClock.NowMs();
+    if (JoinBusy && ElapsedMoreThan(now, JoinStart, kJoinTimeoutMs)) JoinBusy = 0;
+    if (!ServerMode || MemberCount >= kMaxMembers || JoinBusy) {
+        connection->Close();
+        return;
+    }
+    JoinStart = now;
+    JoinBusy = 1;
+    int32_t s = 1;
+    while (s < kMaxMembers && Members[s].Present) ++s;
+    if (s >= kMaxMembers) {
+        connection->Close();
+        return;
+    }
+    TMemberSlot& slot = Members[s];
+    ResetSlot(slot);
+    slot.Present = true;
+    slot.Address = connection->RemoteAddress();
+    slot.Connection = int32_t(FConnections.size());
+    FConnections.push_back(connection);
+    slot.SendPos = QueueEnd();
+    slot.FrameEnd = slot.SendPos;
+    ++MemberCount;
+    ++JoinsPending;
+    LastJoinerSlot = s;
+    uint8_t id[4];
+    PutInt(id, s);
+    AppendFrame(nfWelcome, OwnId, s, id, 4);
+    Flush();
+    BroadcastMemberList();
+    Notify(OnStateChange);
+}
+
+int32_t TMySocket::SlotOf(const INetConnection* connection) const {
+    const auto it = std::find(FConnections.begin(), FConnections.end(), connection);
+    if (it == FConnections.end()) return -1;
+    const auto index = int32_t(it - FConnections.begin());
+    for (int32_t s = 1; s < kMaxMembers; ++s) {
+        if (Members[s].Present && Members[s].Connection == index) return s;
+    }
+    return -1;
+}
+
+void TMySocket::ServerClientRead(INetConnection* connection, const uint8_t* data, int64_t count) {
+    const int32_t s = SlotOf(connection);
+    if (s < 1 || data == nullptr || count <= 0) return;
+    BytesReceived += count;
+    const uint32_t generation = Members[s].Generation;
+    int64_t done = 0;
+    while (done < count) {
+        const auto chunk = int32_t(std::min<int64_t>(count - done, kNetBufferSize));
+        Members[s].Incoming.WriteBuf(data + done, chunk);
+        done += chunk;
+        if (!ProcessHostFrames(s) || Members[s].Generation != generation) break;
+        Compact(Members[s].Incoming);
+    }
+    Flush();
+}
+
+bool TMySocket::ProcessHostFrames(int32_t s) {
+    TMemberSlot& slot = Members[s];
+    const uint32_t generation = slot.Generation;
+    TMyMemory& in = slot.Incoming;
+    while (in.GetRemaining() >= kFrameHeaderSize) {
+        const uint8_t* header = in.GetReadPtr();
+        const int32_t kind = GetInt(header);
+        const int32_t sender = GetInt(header + 4);
+        const int32_t destination = GetInt(header + 8);
+        const int32_t length = GetInt(header + 12);
+        // A stream that cannot be followed or that lies about its sender ends here.
+        if (length < 0 || length > kMaxFramePayload || sender != s ||
+            !MemberMaySend(kind, destination)) {
+            DropSlot(s);
+            return false;
+        }
+        if (in.GetRemaining() - kFrameHeaderSize < length) break;
+        const uint8_t* payload = header + kFrameHeaderSize;
+        in.SkipRead(kFrameHeaderSize + length);
+        if (!slot.Admitted) {
+            if (kind == nfLogin && length == kLoginSize && !slot.LoginReceived) {
+                HandleLogin(s, payload);
+            }
+        } else if (kind == nfData) {
+            if (length > 0) {
+                AppendFrame(nfData, sender, destination, payload, length);
+                if (!AppendReceived(slot, payload, length)) {
+                    DropSlot(s);
+                    return false;
+                }
+            }
+        } else if (kind == nfChat) {
+            AppendFrame(nfChat, sender, destination, payload, length);
+            StoreChat(s, payload, length);
+            Notify(OnChat);
+        }
+        if (!slot.Present || slot.Generation != generation) return false;
+    }
+    return true;
+}
+
+void TMySocket::HandleLogin(int32_t s, const uint8_t* payload) {
+    TMemberSlot& slot = Members[s];
+    slot.UserName = FieldText(payload);
+    slot.Password = FieldText(payload + kTextFieldSize);
+    slot.LoginReceived = true;
+    LoggedIn = 1;
+    State = ssReady;
+    BroadcastMemberList();
+    Notify(OnStateChange);
+}
+
+bool TMySocket::AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t length) {
+    TMyMemory& received = slot.Received;
+    if (int64_t(received.GetRemaining()) + length > kMaxReceived) return false;
+    if (received.ReadPos > 0 && int64_t(received.Size) + length > received.Capacity) {
+        Compact(received);
+    }
+    received.WriteBuf(data, length);
+    return true;
+}
+
+void TMySocket::StoreChat(int32_t s, const uint8_t* payload, int32_t length) {
+    const std::string_view text(reinterpret_cast<const char*>(payload),
+                                size_t(std::min(length, kMaxChatBytes)));
+    Members[s].Chat = Cp932ToUtf8(text.substr(0, Cp932CutLength(text, text.size())));
+}
+
+void TMySocket::ServerClientDisconnect(INetConnection* connection) {
+    const int32_t s = SlotOf(connection);
+    if (s >= 1) Depart(s);
+}
+
+void TMySocket::ServerClientWritable(INetConnection*) {
+    Flush();
+}
+
+void TMySocket::Depart(int32_t s) {
+    TMemberSlot& slot = Members[s];
+    const int32_t index = slot.Connection;
+    if (index >= 0 && index < int32_t(FConnections.size())) {
+        FConnections.erase(FConnections.begin() + index);
+        for (int32_t i = 1; i < kMaxMembers; ++i) {
+            if (Members[i].Present && Members[i].Connection > index) --Members[i].Connection;
+        }
+    }
+    // The name stays until the slot is taken again, for the departure notice.
+    slot.Present = false;
+    slot.Connection = -1;
+    slot.LoginReceived = false;
+    slot.Admitted = false;
+    slot.CloseWhenSent = false;
+    slot.FrameEnd = 0;
+    slot.Incoming.Clear();
+    ++slot.Generation;
+    --MemberCount;
+    ++LeavesPending;
+    LastLeaverAddress = slot.Address;
+    LastLeaverSlot = s;
+    BroadcastMemberList();
+    Notify(OnStateChange);
+}
+
+void TMySocket::DropSlot(int32_t s) {
+    const int32_t index = Members[s].Connection;
+    if (index >= 0 && index < int32_t(FConnections.size())) FConnections[index]->Close();
+    Depart(s);
+}
+
+// Member side.
+
+void TMySocket::ClientConnect(INetConnection* connection) {
+    if (connection == nullptr) return;
+    if (ServerMode || State != ssConnected || FClient != nullptr) {
+        connection->Close();
+        return;
+    }
+    FClient = connection;
+    LastHeard = FClock.NowMs();
+    Flush();
+}
+
+void TMySocket::ClientRead(const uint8_t* data, int64_t count) {
+    if (ServerMode || FClient == nullptr || data == nullptr || count <= 0) return;
+    BytesReceived += count;
+    LastHeard = FClock.NowMs();
+    int64_t done = 0;
+    while (done < count) {
+        const auto chunk = int32_t(std::min<int64_t>(count - done, kNetBufferSize));
+        ReceiveBuffer.WriteBuf(data + done, chunk);
+        done += chunk;
+        if (!ProcessMemberFrames()) return;
+        Compact(ReceiveBuffer);
+    }
+    Flush();
+}
+
+bool TMySocket::ProcessMemberFrames() {
+    TMyMemory& in = ReceiveBuffer;
+    while (in.GetRemaining() >= kFrameHeaderSize) {
+        const uint8_t* header = in.GetReadPtr();
+        const int32_t kind = GetInt(header);
+        const int32_t sender = GetInt(header + 4);
+        const int32_t length = GetInt(header + 12);
+        if (length < 0 || length > kMaxFramePayload) {
+            HostLost();
+            return false;
+        }
+        if (in.GetRemaining() - kFrameHeaderSize < length) break;
+        const uint8_t* payload = header + kFrameHeaderSize;
+        in.SkipRead(kFrameHeaderSize + length);
+        if (!ValidId(sender)) continue;
+        switch (kind) {
+        case nfData:
+            if (length > 0 && !AppendReceived(Members[sender], payload, length)) {
+                HostLost();
+                return false;
+            }
+            break;
+        case nfWelcome:
+            if (sender == 0 && length == 4 && !LoggedIn) HandleWelcome(payload);
+            break;
+        case nfMemberList:
+            if (sender == 0 && length == kMemberListSize) HandleMemberList(payload);
+            break;
+        case nfChat:
+            StoreChat(sender, payload, length);
+            Notify(OnChat);
+            break;
+        default:
+            break;
+        }
+        if (FClient == nullptr || (State != ssConnected && State != ssReady)) return false;
+    }
+    return true;
+}
+
+void TMySocket::HandleWelcome(const uint8_t* payload) {
+    const int32_t id = GetInt(payload);
+    if (id < 1 || id >= kMaxMembers) return;
+    OwnId = id;
+    uint8_t login[kLoginSize] = {};
+    PutField(login, UserName);
+    PutField(login + kTextFieldSize, Password);
+    AppendFrame(nfLogin, OwnId, 0, login, kLoginSize);
+    LoggedIn = 1;
+    State = ssReady;
+}
+
+void TMySocket::HandleMemberList(const uint8_t* payload) {
+    MemberCount = 0;
+    for (int32_t i = 0; i < kMaxMembers; ++i) {
+        TMemberSlot& slot = Members[i];
+        const uint8_t* entry = payload + 32 * i;
+        slot.Present = false;
+        slot.UserName = FieldText(entry);
+        slot.Address = FieldText(entry + kTextFieldSize);
+        if (entry[0] != 0) {
+            slot.Present = true;
+            ++MemberCount;
+        }
+    }
+    Notify(OnStateChange);
+}
+
+void TMySocket::ClientDisconnect() {
+    if (ServerMode) return;
+    const bool opened = FClient != nullptr;
+    FClient = nullptr;
+    if (State == ssConnected || State == ssReady) State = opened ? ssDisconnected : ssConnectFailed;
+}
+
+void TMySocket::ClientWritable() {
+    Flush();
+}
+
+void TMySocket::SocketError() {
+    if (ServerMode || (State != ssConnected && State != ssReady)) return;
+    if (FClient == nullptr) {
+        CloseSocket();
+        State = ssConnectFailed;
+    } else {
+        HostLost();
+    }
+}
+
+void TMySocket::HostLost() {
+    State = ssDisconnected;
+    if (FClient != nullptr) FClient->Close();
+    FClient = nullptr;
+}
+
+void TMySocket::OnTimer() {
+    Flush();
+}
+
+// Sending.
+
+void TMySocket::Flush() {
+    if (ServerMode) {
+        FlushHost();
+    } else if (State == ssConnected || State == ssReady) {
+        FlushMember();
+    }
+}
+
+void TMySocket::FlushHost() {
+    const uint32_t now = FClock.NowMs();
+    if (LoggedIn && ElapsedMoreThan(now, LastKeepAlive, kKeepAliveMs)) {
+        const uint8_t zero[4] = {};
+        AppendFrame(nfKeepAlive, OwnId, -1, zero, 4);
+        LastKeepAlive = now;
+    }
+    for (int32_t s = 1; s < kMaxMembers; ++s) {
+        if (Members[s].Present) FlushSlot(s);
+    }
+    CompactQueue(false);
+}
+
+void TMySocket::FlushSlot(int32_t s) {
+    TMemberSlot& slot = Members[s];
+    if (slot.Connection < 0 || slot.Connection >= int32_t(FConnections.size())) return;
+    INetConnection* connection = FConnections[slot.Connection];
+    while (true) {
+        if (slot.SendPos < slot.FrameEnd) {
+            const int64_t n = slot.FrameEnd - slot.SendPos;
+            const uint8_t* from = SendQueue.GetData() + (slot.SendPos - QueueBase);
+            const int64_t taken = connection->Send(from, n);
+            if (taken <= 0) break;
+            const int64_t step = std::min(taken, n);
+            slot.SendPos += step;
+            BytesSent += step;
+            continue;
+        }
+        if (slot.SendPos >= QueueEnd()) break;
+        const uint8_t* header = SendQueue.GetData() + (slot.SendPos - QueueBase);
+        const int32_t sender = GetInt(header + 4);
+        const int32_t destination = GetInt(header + 8);
+        const int64_t end = slot.SendPos + kFrameHeaderSize + GetInt(header + 12);
+        const bool toAll = destination == -1 && slot.Admitted && slot.SendPos >= slot.AdmitPos;
+        const bool due = sender != s && (destination == s || toAll);
+        if (due) {
+            slot.FrameEnd = end;
+        } else {
+            slot.SendPos = end;
+        }
+    }
+    const bool inFrame = slot.SendPos < slot.FrameEnd;
+    if ((slot.CloseWhenSent && slot.SendPos >= slot.CloseAt && !inFrame) ||
+        QueueEnd() - slot.SendPos > kMaxBacklog) {
+        DropSlot(s);
+    }
+}
+
+void TMySocket::FlushMember() {
+    if (ElapsedMoreThan(FClock.NowMs(), LastHeard, kHostSilenceMs)) {
+        HostLost();
+        return;
+    }
+    if (FClient == nullptr) return;
+    while (SendQueue.GetRemaining() > 0) {
+        const int64_t n = SendQueue.GetRemaining();
+        const int64_t taken = FClient->Send(SendQueue.GetReadPtr(), n);
+        if (taken <= 0) break;
+        const int64_t step = std::min(taken, n);
+        SendQueue.ReadPos += int32_t(step);
+        BytesSent += step;
+    }
+    CompactQueue(false);
+    if (SendQueue.GetRemaining() > kMaxBacklog) HostLost();
+}
+
+void TMySocket::CompactQueue(bool force) {
+    if (!ServerMode) {
+        if (SendQueue.ReadPos == SendQueue.Size) {
+            SendQueue.Clear();
+        } else if (force || SendQueue.ReadPos >= kNetBufferSize) {
+            Compact(SendQueue);
+        }
+        return;
+    }
+    int64_t low = QueueEnd();
+    for (int32_t s = 1; s < kMaxMembers; ++s) {
+        if (Members[s].Present) low = std::min(low, Members[s].SendPos);
+    }
+    const int64_t drop = low - QueueBase;
+    if (drop <= 0) return;
+    if (!force && drop < SendQueue.Size && drop < kNetBufferSize) return;
+    const auto left = int32_t(SendQueue.Size - drop);
+    if (left > 0) std::memmove(SendQueue.GetData(), SendQueue.GetData() + drop, size_t(left));
+    SendQueue.Size = left;
+    SendQueue.ReadPos = 0;
+    QueueBase += drop;
+}
+
+} // namespace velmora

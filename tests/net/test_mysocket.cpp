@@ -1,0 +1,806 @@
+#include "net/FakeNetDriver.h"
+#include "net/MySocket.h"
+#include "platform/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Frame {
+    int32_t Kind, Sender, Destination, Length;
+    Bytes Payload;
+};
+
+void PutInt(Bytes& b, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(u >> (8 * i)));
+}
+
+int32_t GetInt(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
+
+Bytes MakeFrame(int32_t kind, int32_t sender, int32_t destination, const Bytes& payload) {
+    Bytes b;
+    PutInt(b, kind);
+    PutInt(b, sender);
+    PutInt(b, destination);
+    PutInt(b, int32_t(payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes IntPayload(int32_t v) {
+    Bytes b;
+    PutInt(b, v);
+    return b;
+}
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes Pattern(int n, uint8_t seed) {
+    Bytes b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) b[size_t(i)] = uint8_t(seed + i * 7);
+    return b;
+}
+
+Bytes Field(const std::string& s) {
+    Bytes b(16, 0);
+    std::memcpy(b.data(), s.data(), std::min<size_t>(s.size(), 16));
+    return b;
+}
+
+Bytes LoginPayload(const std::string& name, const std::string& password) {
+    Bytes b = Field(name);
+    const Bytes p = Field(password);
+    b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+    Bytes r = a;
+    r.insert(r.end(), b.begin(), b.end());
+    return r;
+}
+
+std::vector<Frame> Parse(const Bytes& bytes) {
+    std::vector<Frame> frames;
+    size_t at = 0;
+    while (bytes.size() - at >= 16) {
+        Frame f{GetInt(&bytes[at]),
+                GetInt(&bytes[at + 4]),
+                GetInt(&bytes[at + 8]),
+                GetInt(&bytes[at + 12]),
+                {}};
+        EXPECT_GE(f.Length, 0);
+        EXPECT_LE(size_t(f.Length), bytes.size() - at - 16) << "cut frame";
+        if (f.Length < 0 || size_t(f.Length) > bytes.size() - at - 16) break;
+        f.Payload.assign(bytes.begin() + long(at) + 16, bytes.begin() + long(at) + 16 + f.Length);
+        frames.push_back(f);
+        at += 16 + size_t(f.Length);
+    }
+    EXPECT_EQ(at, bytes.size()) << "trailing bytes";
+    return frames;
+}
+
+std::vector<Frame> OfKind(const std::vector<Frame>& frames, int32_t kind) {
+    std::vector<Frame> r;
+    for (const auto& f : frames)
+        if (f.Kind == kind) r.push_back(f);
+    return r;
+}
+
+Bytes TakeData(TMySocket& socket, int32_t id) {
+    Bytes b(size_t(socket.MemberDataSize(id)));
+    EXPECT_TRUE(socket.ReadMemberData(id, b.data(), int32_t(b.size())));
+    return b;
+}
+
+// A host on fake connections.
+class Host : public ::testing::Test {
+protected:
+    explicit Host(uint32_t start = 1000) : Clock(start) {}
+
+    void SetUp() override {
+        auto driver = std::make_unique<TFakeNetDriver>();
+        Driver = driver.get();
+        Socket = std::make_unique<TMySocket>(std::move(driver), Clock);
+        ASSERT_TRUE(Socket->Listen(9001, "HOST", "pw"));
+        Socket->SetOnChat([this] { ++Chats; });
+        Socket->SetOnStateChange([this] { ++StateChanges; });
+    }
+
+    TFakeConnection* Accept(const std::string& address = "10.0.0.9") {
+        Connections.push_back(std::make_unique<TFakeConnection>(address));
+        Socket->ServerClientConnect(Connections.back().get());
+        return Connections.back().get();
+    }
+
+    void Feed(TFakeConnection* c, const Bytes& bytes) {
+        Socket->ServerClientRead(c, bytes.data(), int64_t(bytes.size()));
+    }
+
+    // Accepts, logs in and admits a member the way the join handshake does.
+    TFakeConnection* Join(const std::string& name, int32_t* id = nullptr,
+                          const std::string& address = "10.0.0.9") {
+        TFakeConnection* c = Accept(address);
+        const int32_t slot = Socket->LastJoinerSlot;
+        Feed(c, MakeFrame(nfLogin, slot, 0, LoginPayload(name, "pw")));
+        EXPECT_TRUE(Socket->AdmitMember(slot));
+        Socket->BroadcastMemberList();
+        Socket->SetJoinBusy(false);
+        Socket->AckJoin();
+        Socket->Flush();
+        if (id != nullptr) *id = slot;
+        return c;
+    }
+
+    TFakeClock Clock;
+    TFakeNetDriver* Driver = nullptr;
+    std::unique_ptr<TMySocket> Socket;
+    std::vector<std::unique_ptr<TFakeConnection>> Connections;
+    int Chats = 0;
+    int StateChanges = 0;
+};
+
+} // namespace
+
+TEST_F(Host, FrameBytesAndPayloadLimit) {
+    EXPECT_EQ(Socket->QueueMessage(nfChat, -1, "ab", 2), 2);
+    const Bytes expected = {5, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 'a', 'b'};
+    ASSERT_EQ(Socket->SendQueue.Size, int32_t(expected.size()));
+    EXPECT_EQ(Bytes(Socket->SendQueue.GetData(), Socket->SendQueue.GetData() + expected.size()),
+              expected);
+
+    Socket->SendQueue.Clear();
+    const Bytes big = Pattern(5000, 1);
+    EXPECT_EQ(Socket->SendData(-1, big.data(), 5000), 4080);
+    const auto frames = Parse(
+        Bytes(Socket->SendQueue.GetData(), Socket->SendQueue.GetData() + Socket->SendQueue.Size));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Length, 4080);
+    EXPECT_EQ(frames[0].Payload, Bytes(big.begin(), big.begin() + 4080));
+    EXPECT_EQ(Socket->SendData(-1, big.data(), 0), 0);
+}
+
+TEST_F(Host, ListenFailsWhenThePortCannotBeBound) {
+    Driver->ListenOk = false;
+    EXPECT_FALSE(Socket->Listen(9001, "HOST", "pw"));
+    EXPECT_EQ(Socket->ServerMode, 0);
+    EXPECT_EQ(Socket->State, ssIdle);
+    EXPECT_FALSE(Socket->Listen(70000, "HOST", "pw"));
+}
+
+TEST_F(Host, LateMemberGetsOnlyItsWelcomeUntilAdmitted) {
+    const Bytes early = Pattern(50, 3);
+    Socket->SendData(-1, early.data(), 50);
+    Socket->Flush();
+    TFakeConnection* c = Accept();
+    Socket->SendData(-1, early.data(), 50); // own data during the join
+    Socket->Flush();
+    auto frames = Parse(c->Sent);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Kind, nfWelcome);
+    EXPECT_EQ(frames[0].Destination, 1);
+    EXPECT_EQ(frames[0].Payload, IntPayload(1));
+    EXPECT_EQ(Socket->MemberCount, 2);
+    EXPECT_EQ(Socket->JoinsPending, 1);
+    EXPECT_EQ(Socket->GetMemberAddress(1), "10.0.0.9");
+
+    // Its own frames except the login are dropped while it waits.
+    Feed(c, MakeFrame(nfData, 1, -1, Text("early")));
+    Feed(c, MakeFrame(nfChat, 1, -1, Text("hi")));
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    EXPECT_EQ(Chats, 0);
+    EXPECT_FALSE(Socket->IsMemberLoggedIn(1));
+    Feed(c, MakeFrame(nfLogin, 1, 0, LoginPayload("GUEST", "pw")));
+    EXPECT_TRUE(Socket->IsMemberLoggedIn(1));
+    EXPECT_EQ(Socket->GetMemberName(1), "GUEST");
+    EXPECT_EQ(Socket->GetMemberPassword(1), "pw");
+
+    // The join reply goes to it alone; the member list does not name it yet.
+    c->Sent.clear();
+    const int32_t reply[6] = {10007, 0, 600, 600, 3, 2};
+    for (int32_t v : reply) Socket->SendData(1, &v, 4);
+    Socket->BroadcastMemberList();
+    Socket->Flush();
+    frames = Parse(c->Sent);
+    ASSERT_EQ(frames.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(frames[size_t(i)].Payload, IntPayload(reply[i]));
+
+    ASSERT_TRUE(Socket->AdmitMember(1));
+    Socket->BroadcastMemberList();
+    Socket->Flush();
+    frames = Parse(c->Sent);
+    ASSERT_EQ(frames.size(), 7u);
+    ASSERT_EQ(frames[6].Kind, nfMemberList);
+    EXPECT_EQ(Bytes(frames[6].Payload.begin(), frames[6].Payload.begin() + 16), Field("HOST"));
+    EXPECT_EQ(Bytes(frames[6].Payload.begin() + 32, frames[6].Payload.begin() + 48),
+              Field("GUEST"));
+    EXPECT_EQ(Bytes(frames[6].Payload.begin() + 48, frames[6].Payload.begin() + 64),
+              Field("10.0.0.9"));
+}
+
+TEST_F(Host, EighthConnectionIsRefusedAndItsCloseFreesNothing) {
+    for (int i = 1; i <= 7; ++i) Join("M" + std::to_string(i));
+    EXPECT_EQ(Socket->MemberCount, 8);
+    const int32_t queued = Socket->SendQueue.Size;
+    const int64_t base = Socket->QueueBase;
+    TFakeConnection* eighth = Accept();
+    EXPECT_TRUE(eighth->Closed);
+    EXPECT_TRUE(eighth->Sent.empty());
+    EXPECT_EQ(Socket->MemberCount, 8);
+    EXPECT_EQ(Socket->SendQueue.Size + Socket->QueueBase, queued + base);
+    Socket->ServerClientDisconnect(eighth);
+    Socket->ServerClientRead(eighth, MakeFrame(nfChat, 1, -1, Text("x")).data(), 17);
+    EXPECT_EQ(Socket->MemberCount, 8);
+    EXPECT_EQ(Socket->LeavesPending, 0);
+    EXPECT_EQ(Chats, 0);
+    for (int i = 1; i <= 7; ++i) EXPECT_TRUE(Socket->IsMemberPresent(i));
+}
+
+class HostAtWrap : public Host {
+protected:
+    HostAtWrap() : Host(0xFFFFF000u) {}
+};
+
+TEST_F(HostAtWrap, JoinBusyRefusesForThirtySeconds) {
+    const uint32_t t0 = Clock.Now;
+    Accept();
+    EXPECT_EQ(Socket->JoinBusy, 1);
+    Clock.Advance(10000);
+    TFakeConnection* second = Accept();
+    EXPECT_TRUE(second->Closed);
+    EXPECT_EQ(Socket->JoinStart, t0);
+    Clock.Advance(21000);
+    TFakeConnection* third = Accept();
+    EXPECT_FALSE(third->Closed);
+    EXPECT_EQ(Socket->LastJoinerSlot, 2);
+    EXPECT_EQ(Socket->JoinBusy, 1);
+    EXPECT_EQ(Socket->JoinStart, t0 + 31000u);
+    EXPECT_EQ(Socket->MemberCount, 3);
+}
+
+TEST_F(HostAtWrap, KeepAliveOnlyAfterTheFirstLogin) {
+    TFakeConnection* a = Accept();
+    Clock.Advance(40000);
+    Socket->Flush();
+    EXPECT_EQ(Parse(a->Sent).size(), 1u); // the welcome alone
+    EXPECT_EQ(Socket->LoggedIn, 0);
+
+    Socket->LastKeepAlive = Clock.Now;
+    Feed(a, MakeFrame(nfLogin, 1, 0, LoginPayload("A", "pw")));
+    Socket->AdmitMember(1);
+    a->Sent.clear();
+    const int32_t steps[][2] = {{30000, 0}, {1, 1}, {29999, 1}, {2, 2}};
+    for (const auto& step : steps) {
+        Clock.Advance(uint32_t(step[0]));
+        Socket->Flush();
+        const auto alive = OfKind(Parse(a->Sent), nfKeepAlive);
+        EXPECT_EQ(int(alive.size()), step[1]) << "after " << step[0];
+        for (const auto& f : alive) {
+            EXPECT_EQ(f.Destination, -1);
+            EXPECT_EQ(f.Payload, IntPayload(0));
+        }
+    }
+}
+
+TEST_F(Host, LowestFreeSlotStartsClean) {
+    TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    Join("C");
+    Feed(b, MakeFrame(nfChat, 2, -1, Text("left over")));
+    Feed(b, MakeFrame(nfData, 2, -1, Text("unread")));
+    Socket->ServerClientDisconnect(b);
+    EXPECT_EQ(Socket->LastLeaverSlot, 2);
+    EXPECT_EQ(Socket->GetMemberName(2), "B"); // kept for the departure notice
+    Accept();
+    EXPECT_EQ(Socket->LastJoinerSlot, 2);
+    EXPECT_EQ(Socket->GetMemberName(2), "");
+    EXPECT_EQ(Socket->GetMemberPassword(2), "");
+    EXPECT_EQ(Socket->TakeMemberChat(2), "");
+    EXPECT_EQ(Socket->MemberDataSize(2), 0);
+    EXPECT_FALSE(Socket->IsMemberLoggedIn(2));
+    EXPECT_FALSE(a->Closed);
+}
+
+TEST_F(Host, DeparturesShiftConnections) {
+    int32_t ids[3];
+    TFakeConnection* c[3];
+    for (int i = 0; i < 3; ++i) c[i] = Join("M", &ids[i], "10.0.0.5");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Socket->Members[size_t(ids[i])].Connection, i);
+    Socket->ServerClientDisconnect(c[0]);
+    EXPECT_FALSE(Socket->IsMemberPresent(ids[0]));
+    EXPECT_EQ(Socket->Members[size_t(ids[1])].Connection, 0);
+    EXPECT_EQ(Socket->Members[size_t(ids[2])].Connection, 1);
+    EXPECT_EQ(Socket->MemberCount, 3);
+    EXPECT_EQ(Socket->LeavesPending, 1);
+    EXPECT_EQ(Socket->LastLeaverAddress, "10.0.0.5");
+    Socket->ServerClientDisconnect(c[2]);
+    EXPECT_TRUE(Socket->IsMemberPresent(ids[1]));
+    EXPECT_FALSE(Socket->IsMemberPresent(ids[2]));
+    EXPECT_EQ(Socket->LastLeaverSlot, ids[2]);
+    EXPECT_EQ(Socket->LeavesPending, 2);
+    Socket->ServerClientDisconnect(c[2]); // a second close matches no slot
+    EXPECT_EQ(Socket->LeavesPending, 2);
+    EXPECT_EQ(Socket->MemberCount, 2);
+}
+
+TEST_F(Host, RelaysToAllButTheSender) {
+    TFakeConnection* c[3];
+    for (auto& x : c) x = Join("M");
+    for (auto& x : c) x->Sent.clear();
+    const Bytes events = Pattern(300, 9);
+    Feed(c[1], MakeFrame(nfData, 2, -1, events));
+    EXPECT_EQ(TakeData(*Socket, 2), events);
+    for (int i : {0, 2}) {
+        const auto frames = Parse(c[i]->Sent);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].Sender, 2);
+        EXPECT_EQ(frames[0].Destination, -1);
+        EXPECT_EQ(frames[0].Payload, events);
+    }
+    EXPECT_TRUE(c[1]->Sent.empty());
+
+    const int32_t status = 0;
+    Socket->SendData(3, &status, 4);
+    Socket->Flush();
+    EXPECT_EQ(Parse(c[0]->Sent).size(), 1u);
+    EXPECT_TRUE(c[1]->Sent.empty());
+    EXPECT_EQ(Parse(c[2]->Sent).size(), 2u);
+}
+
+TEST_F(Host, ChatIsCutAndRelayed) {
+    TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    b->Sent.clear();
+    const Bytes longChat(2000, 'x');
+    Feed(a, Concat(MakeFrame(nfChat, 1, -1, longChat), MakeFrame(nfData, 1, -1, Text("next"))));
+    EXPECT_EQ(Chats, 1);
+    EXPECT_EQ(Socket->TakeMemberChat(1), std::string(1023, 'x'));
+    EXPECT_EQ(Socket->TakeMemberChat(1), "");
+    EXPECT_EQ(TakeData(*Socket, 1), Text("next"));
+    const auto frames = Parse(b->Sent);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Payload, longChat);
+}
+
+struct BadHeader {
+    const char* Name;
+    int32_t Kind, Sender, Destination, Length;
+};
+
+class HostBadHeader : public Host, public ::testing::WithParamInterface<BadHeader> {};
+
+TEST_P(HostBadHeader, ClosesTheConnection) {
+    TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    b->Sent.clear();
+    const BadHeader& h = GetParam();
+    Bytes bytes;
+    for (int32_t v : {h.Kind, h.Sender, h.Destination, h.Length}) PutInt(bytes, v);
+    // a payload that would be a good frame if the bad header were skipped
+    bytes.resize(bytes.size() + 40, 0);
+    Feed(a, bytes);
+    EXPECT_TRUE(a->Closed);
+    EXPECT_FALSE(Socket->IsMemberPresent(1));
+    EXPECT_EQ(Socket->LeavesPending, 1);
+    EXPECT_EQ(Socket->MemberCount, 2);
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    EXPECT_EQ(Chats, 0);
+    EXPECT_TRUE(OfKind(Parse(b->Sent), nfData).empty());
+    EXPECT_TRUE(OfKind(Parse(b->Sent), nfChat).empty());
+    Feed(a, MakeFrame(nfData, 1, -1, Text("after")));
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    EXPECT_FALSE(b->Closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostBadHeader,
+                         ::testing::Values(BadHeader{"LengthMinusOne", nfData, 1, -1, -1},
+                                           BadHeader{"Length4081", nfData, 1, -1, 4081},
+                                           BadHeader{"LengthHuge", nfKeepAlive, 1, 0, 0x7FFFFFFF},
+                                           BadHeader{"SpoofedSender", nfData, 2, -1, 4},
+                                           BadHeader{"SpoofedHost", nfChat, 0, -1, 4},
+                                           BadHeader{"DataToHost", nfData, 1, 0, 4},
+                                           BadHeader{"ChatToOne", nfChat, 1, 2, 4},
+                                           BadHeader{"LoginToAll", nfLogin, 1, -1, 32}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Host, InterleavedPartialFramesFromTwoConnections) {
+    TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    TFakeConnection* c = Join("C");
+    c->Sent.clear();
+    const Bytes fa = MakeFrame(nfData, 1, -1, Pattern(1000, 1));
+    const Bytes fb = MakeFrame(nfData, 2, -1, Pattern(700, 2));
+    Feed(a, Bytes(fa.begin(), fa.begin() + 10));
+    Feed(b, Bytes(fb.begin(), fb.begin() + 500));
+    Feed(a, Bytes(fa.begin() + 10, fa.begin() + 600));
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    EXPECT_EQ(Socket->MemberDataSize(2), 0);
+    Feed(b, Bytes(fb.begin() + 500, fb.end()));
+    Feed(a, Bytes(fa.begin() + 600, fa.end()));
+    EXPECT_EQ(TakeData(*Socket, 1), Pattern(1000, 1));
+    EXPECT_EQ(TakeData(*Socket, 2), Pattern(700, 2));
+    EXPECT_FALSE(a->Closed);
+    EXPECT_FALSE(b->Closed);
+    const auto frames = Parse(c->Sent);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Sender, 2);
+    EXPECT_EQ(frames[1].Sender, 1);
+}
+
+TEST_F(Host, UnknownKindsAndOddLengthsAreSkipped) {
+    TFakeConnection* a = Join("A");
+    Feed(a, Concat(Concat(MakeFrame(9, 1, -1, Pattern(20, 0)),
+                          MakeFrame(nfKeepAlive, 1, 0, Pattern(8, 0))),
+                   Concat(MakeFrame(nfLogin, 1, 0, Pattern(31, 0)),
+                          MakeFrame(nfData, 1, -1, Text("ok")))));
+    EXPECT_FALSE(a->Closed);
+    EXPECT_EQ(TakeData(*Socket, 1), Text("ok"));
+    EXPECT_EQ(Socket->GetMemberName(1), "A");
+}
+
+TEST_F(Host, RefusedMemberIsHeardNotAndClosedAfterItsReply) {
+    TFakeConnection* admitted = Join("A");
+    admitted->Sent.clear();
+    TFakeConnection* c = Accept();
+    Feed(c, MakeFrame(nfLogin, 2, 0, LoginPayload("X", "wrong")));
+    EXPECT_EQ(Socket->GetMemberPassword(2), "wrong");
+    c->Sent.clear();
+    c->Budget = 30;
+    const int32_t reply[6] = {10007, -2, 600, 600, 3, 2};
+    for (int32_t v : reply) Socket->SendData(2, &v, 4);
+    EXPECT_TRUE(Socket->RefuseMember(2));
+    EXPECT_FALSE(Socket->AdmitMember(2));
+    Socket->BroadcastMemberList();
+    for (int i = 0; i < 3; ++i) {
+        Feed(c, MakeFrame(nfData, 2, -1, Pattern(100, 5)));
+        Feed(c, MakeFrame(nfChat, 2, -1, Text("let me in")));
+        Feed(c, MakeFrame(nfLogin, 2, 0, LoginPayload("X", "pw")));
+    }
+    Socket->Flush();
+    EXPECT_FALSE(c->Closed);
+    EXPECT_EQ(Socket->MemberDataSize(2), 0);
+    EXPECT_EQ(Socket->TakeMemberChat(2), "");
+    EXPECT_EQ(Socket->GetMemberPassword(2), "wrong");
+    EXPECT_EQ(Chats, 0);
+    EXPECT_TRUE(OfKind(Parse(admitted->Sent), nfData).empty());
+    EXPECT_TRUE(OfKind(Parse(admitted->Sent), nfChat).empty());
+
+    c->Budget = -1;
+    Socket->Flush();
+    EXPECT_TRUE(c->Closed);
+    const auto frames = Parse(c->Sent);
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[1].Payload, IntPayload(-2));
+    EXPECT_FALSE(Socket->IsMemberPresent(2));
+    EXPECT_EQ(Socket->LeavesPending, 1);
+    EXPECT_EQ(Socket->MemberCount, 2);
+}
+
+TEST_F(Host, PartialSendsResumePerSlotAndSkipFramesNotDue) {
+    TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    a->Sent.clear();
+    b->Sent.clear();
+    a->Budget = 10;
+    const Bytes p1 = Pattern(100, 1), p2 = Pattern(100, 2), p3 = Pattern(100, 3);
+    Socket->SendData(-1, p1.data(), 100);
+    Socket->SendData(2, p2.data(), 100);
+    Socket->SendData(-1, p3.data(), 100);
+    Socket->Flush();
+    EXPECT_EQ(a->Sent.size(), 10u);
+    EXPECT_EQ(Parse(b->Sent).size(), 3u); // every due frame in one call
+    for (const int64_t budget : {1, 0, 50, 100}) {
+        a->Budget = budget;
+        Socket->Flush();
+    }
+    const Bytes expected = Concat(MakeFrame(nfData, 0, -1, p1), MakeFrame(nfData, 0, -1, p3));
+    EXPECT_EQ(a->Sent.size(), 10u + 1 + 50 + 100);
+    a->Budget = -1;
+    Socket->Flush();
+    EXPECT_EQ(a->Sent, expected);
+    EXPECT_EQ(Socket->SendQueue.Size, 0); // everything out: compacted away
+    EXPECT_EQ(Socket->QueueBase, Socket->Members[1].SendPos);
+}
+
+TEST_F(Host, QueueKeepsOnlyWhatAPresentMemberStillNeeds) {
+    TFakeConnection* a = Join("A");
+    Join("B");
+    a->Budget = 0;
+    const Bytes p = Pattern(4000, 1);
+    for (int i = 0; i < 40; ++i) Socket->SendData(-1, p.data(), 4000);
+    Socket->Flush();
+    const int64_t held = Socket->SendQueue.Size;
+    EXPECT_GE(held, 40 * 4016);
+    Socket->ServerClientDisconnect(a);
+    Socket->Flush();
+    EXPECT_EQ(Socket->SendQueue.Size, 0);
+}
+
+TEST_F(Host, PeerPastTheBacklogCapIsDisconnected) {
+    TFakeConnection* stuck = Join("A");
+    TFakeConnection* fine = Join("B");
+    stuck->Budget = 0;
+    const Bytes p = Pattern(4080, 1);
+    const int frames = int(kMaxBacklog / 4096) + 2;
+    for (int i = 0; i < frames; ++i) {
+        Socket->SendData(-1, p.data(), 4080);
+        if (i % 64 == 0) Socket->Flush();
+    }
+    Socket->Flush();
+    EXPECT_TRUE(stuck->Closed);
+    EXPECT_FALSE(Socket->IsMemberPresent(1));
+    EXPECT_FALSE(fine->Closed);
+    EXPECT_LT(Socket->SendQueue.Size, 64 * 1024);
+}
+
+TEST_F(Host, StaleConnectionsAfterCloseSocketAreIgnored) {
+    TFakeConnection* a = Join("A");
+    Socket->CloseSocket();
+    EXPECT_GE(Driver->CloseAllCount, 1);
+    Feed(a, MakeFrame(nfData, 1, -1, Text("late")));
+    Socket->ServerClientDisconnect(a);
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    EXPECT_EQ(Socket->LeavesPending, 0);
+}
+
+// A member on a fake connection to the host.
+class Member : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto driver = std::make_unique<TFakeNetDriver>();
+        Driver = driver.get();
+        Socket = std::make_unique<TMySocket>(std::move(driver), Clock);
+        Socket->Connect("127.0.0.1", 9001, Name, "secret");
+        EXPECT_EQ(Driver->ConnectAddress, "127.0.0.1");
+        EXPECT_EQ(Driver->ConnectPort, 9001);
+        Socket->SetOnChat([this] { ++Chats; });
+        Socket->SetOnStateChange([this] { ++StateChanges; });
+        EXPECT_EQ(Socket->State, ssConnected);
+        Socket->ClientConnect(&Link);
+    }
+
+    void Feed(const Bytes& bytes) { Socket->ClientRead(bytes.data(), int64_t(bytes.size())); }
+    void Welcome(int32_t id) { Feed(MakeFrame(nfWelcome, 0, id, IntPayload(id))); }
+
+    std::string Name = "GUEST";
+    TFakeClock Clock{5000};
+    TFakeNetDriver* Driver = nullptr;
+    std::unique_ptr<TMySocket> Socket;
+    TFakeConnection Link{"127.0.0.1"};
+    int Chats = 0;
+    int StateChanges = 0;
+};
+
+TEST_F(Member, WelcomeAnswersWithLogin) {
+    EXPECT_EQ(Socket->SendData(-1, "x", 1), 0); // no id yet
+    Socket->SendChat("too early");
+    Socket->Flush();
+    EXPECT_TRUE(Link.Sent.empty());
+    Welcome(3);
+    EXPECT_EQ(Socket->OwnId, 3);
+    EXPECT_EQ(Socket->State, ssReady);
+    EXPECT_EQ(Socket->LoggedIn, 1);
+    const auto frames = Parse(Link.Sent);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Kind, nfLogin);
+    EXPECT_EQ(frames[0].Sender, 3);
+    EXPECT_EQ(frames[0].Destination, 0);
+    EXPECT_EQ(frames[0].Payload, LoginPayload("GUEST", "secret"));
+    Welcome(5); // a second welcome changes nothing
+    EXPECT_EQ(Socket->OwnId, 3);
+    EXPECT_EQ(Parse(Link.Sent).size(), 1u);
+}
+
+TEST_F(Member, WelcomeIdOutsideOneToSevenIsIgnored) {
+    for (int32_t id : {0, 8, -1, 0x7FFFFFFF}) {
+        Welcome(id);
+        EXPECT_EQ(Socket->State, ssConnected) << id;
+        EXPECT_EQ(Socket->LoggedIn, 0) << id;
+    }
+    Feed(MakeFrame(nfWelcome, 1, 2, IntPayload(2))); // not from the host
+    Feed(MakeFrame(nfWelcome, 0, 2, Pattern(8, 0))); // wrong length
+    EXPECT_EQ(Socket->LoggedIn, 0);
+    EXPECT_TRUE(Link.Sent.empty());
+}
+
+TEST_F(Member, FramesSplitAnywhereAreJoinedInOrder) {
+    Welcome(1);
+    const Bytes stream =
+        Concat(MakeFrame(nfData, 2, -1, Pattern(40, 1)), MakeFrame(nfData, 2, -1, Pattern(25, 2)));
+    const Bytes expected = Concat(Pattern(40, 1), Pattern(25, 2));
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        Feed(Bytes(stream.begin(), stream.begin() + long(cut)));
+        const int32_t early = Socket->MemberDataSize(2);
+        EXPECT_EQ(early, cut < 56 ? 0 : (cut < stream.size() ? 40 : 65)) << cut;
+        Feed(Bytes(stream.begin() + long(cut), stream.end()));
+        EXPECT_EQ(TakeData(*Socket, 2), expected) << cut;
+    }
+    EXPECT_EQ(Socket->State, ssReady);
+}
+
+TEST_F(Member, ReadMemberDataIsAllOrNothing) {
+    Welcome(1);
+    Feed(MakeFrame(nfData, 0, -1, Pattern(9, 4)));
+    uint8_t buffer[16] = {};
+    EXPECT_FALSE(Socket->ReadMemberData(0, buffer, 10));
+    EXPECT_EQ(Socket->MemberDataSize(0), 9);
+    EXPECT_TRUE(Socket->ReadMemberData(0, buffer, 4));
+    EXPECT_EQ(Socket->MemberDataSize(0), 5);
+    EXPECT_FALSE(Socket->ReadMemberData(8, buffer, 1));
+    EXPECT_FALSE(Socket->ReadMemberData(-1, buffer, 1));
+}
+
+TEST_F(Member, MemberListCountsOnlyNamedEntries) {
+    Welcome(2);
+    Bytes list;
+    const char* names[8] = {"HOST", "A", "GUEST", "", "B", "", "", ""};
+    for (int i = 0; i < 8; ++i) {
+        const Bytes n = Field(names[i]);
+        const Bytes a = Field(i == 3 ? "10.0.0.3" : (i == 0 ? "" : "10.0.0.1"));
+        list.insert(list.end(), n.begin(), n.end());
+        list.insert(list.end(), a.begin(), a.end());
+    }
+    Feed(MakeFrame(nfMemberList, 0, -1, list));
+    EXPECT_EQ(Socket->MemberCount, 4);
+    EXPECT_EQ(StateChanges, 1);
+    EXPECT_FALSE(Socket->IsMemberPresent(3));
+    EXPECT_TRUE(Socket->IsMemberPresent(4));
+    EXPECT_EQ(Socket->GetMemberName(4), "B");
+    EXPECT_EQ(Socket->GetMemberAddress(4), "10.0.0.1");
+    EXPECT_EQ(Socket->GetMemberAddress(0), "");
+
+    // A 16-byte name with no zero is read whole.
+    std::memcpy(list.data() + 32, "ABCDEFGHIJKLMNOP", 16);
+    Feed(MakeFrame(nfMemberList, 0, -1, list));
+    EXPECT_EQ(Socket->GetMemberName(1), "ABCDEFGHIJKLMNOP");
+    Feed(MakeFrame(nfMemberList, 0, -1, Bytes(255, 'x'))); // wrong length
+    EXPECT_EQ(Socket->MemberCount, 4);
+}
+
+TEST_F(Member, ChatOfTwoThousandBytesKeepsItsFirst1023) {
+    Welcome(1);
+    Feed(Concat(MakeFrame(nfChat, 2, -1, Bytes(2000, 'y')), MakeFrame(nfChat, 0, -1, Text("ok"))));
+    EXPECT_EQ(Chats, 2);
+    EXPECT_EQ(Socket->TakeMemberChat(2), std::string(1023, 'y'));
+    EXPECT_EQ(Socket->TakeMemberChat(0), "ok");
+    // A double-byte character cut by the 1023-byte limit is dropped whole.
+    Bytes sjis(1022, 'a');
+    sjis.push_back(0x82);
+    sjis.push_back(0xA0);
+    Feed(MakeFrame(nfChat, 0, -1, sjis));
+    EXPECT_EQ(Socket->TakeMemberChat(0), std::string(1022, 'a'));
+    Feed(MakeFrame(nfChat, 9, -1, Text("nobody")));
+    EXPECT_EQ(Chats, 3);
+}
+
+TEST_F(Member, UnknownKindsAndOddLengthsAreSkipped) {
+    Welcome(1);
+    Feed(Concat(
+        Concat(MakeFrame(9, 0, -1, Pattern(12, 0)), MakeFrame(nfKeepAlive, 0, -1, Pattern(8, 0))),
+        MakeFrame(nfData, 0, -1, Text("after"))));
+    EXPECT_EQ(Socket->State, ssReady);
+    EXPECT_EQ(TakeData(*Socket, 0), Text("after"));
+}
+
+TEST_F(Member, BadLengthMeansTheHostIsLost) {
+    for (int32_t length : {-1, 4081, 0x7FFFFFFF}) {
+        SetUp();
+        Welcome(1);
+        Bytes header;
+        for (int32_t v : {int32_t(nfData), 0, -1, length}) PutInt(header, v);
+        Feed(Concat(header, MakeFrame(nfData, 0, -1, Text("hidden"))));
+        EXPECT_EQ(Socket->State, ssDisconnected) << length;
+        EXPECT_TRUE(Link.Closed);
+        EXPECT_EQ(Socket->MemberDataSize(0), 0);
+        Link = TFakeConnection("127.0.0.1");
+    }
+}
+
+TEST_F(Member, SilentHostIsLostAfterNinetySeconds) {
+    Clock.Now = 0xFFFF0000u;
+    Socket->Connect("127.0.0.1", 9001, "GUEST", "pw");
+    Socket->ClientConnect(&Link);
+    Welcome(1);
+    Clock.Advance(60000);
+    Feed(MakeFrame(nfKeepAlive, 0, -1, IntPayload(0)));
+    Clock.Advance(90000);
+    Socket->Flush();
+    EXPECT_EQ(Socket->State, ssReady);
+    Clock.Advance(1);
+    Socket->OnTimer();
+    EXPECT_EQ(Socket->State, ssDisconnected);
+    EXPECT_TRUE(Link.Closed);
+}
+
+TEST_F(Member, ErrorsAndCloses) {
+    Socket->SocketError(); // established: the host is gone
+    EXPECT_EQ(Socket->State, ssDisconnected);
+
+    Socket->Connect("127.0.0.1", 9001, "GUEST", "pw");
+    Socket->SocketError(); // still connecting
+    EXPECT_EQ(Socket->State, ssConnectFailed);
+
+    Socket->Connect("127.0.0.1", 9001, "GUEST", "pw");
+    Socket->ClientConnect(&Link);
+    Welcome(1);
+    Socket->ClientDisconnect();
+    EXPECT_EQ(Socket->State, ssDisconnected);
+
+    Driver->ConnectOk = false;
+    Socket->Connect("127.0.0.1", 9001, "GUEST", "pw");
+    EXPECT_EQ(Socket->State, ssConnectFailed);
+}
+
+TEST_F(Member, PartialSendResumesWhereItStopped) {
+    Welcome(1);
+    Link.Sent.clear();
+    Link.Budget = 7;
+    const Bytes p = Pattern(3000, 6);
+    EXPECT_EQ(Socket->SendData(-1, p.data(), 3000), 3000);
+    Socket->SendChat("hello");
+    Socket->Flush();
+    EXPECT_EQ(Link.Sent.size(), 7u);
+    for (const int64_t budget : {0, 1000, 3}) {
+        Link.Budget = budget;
+        Socket->ClientWritable();
+    }
+    Link.Budget = -1;
+    Socket->Flush();
+    EXPECT_EQ(Link.Sent,
+              Concat(MakeFrame(nfData, 1, -1, p), MakeFrame(nfChat, 1, -1, Text("hello"))));
+    EXPECT_EQ(Socket->BytesSent, int64_t(Link.Sent.size()) + 48);
+    EXPECT_EQ(Socket->SendQueue.GetRemaining(), 0);
+}
+
+TEST_F(Member, TextsTravelAsCp932CutOnCharacterBoundaries) {
+    struct Case {
+        std::string Name;
+        Bytes Wire;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRST", Text("ABCDEFGHIJKLMNO")},
+        {"あいうえおかきく",
+         {0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x82, 0xA6, 0x82, 0xA8, 0x82, 0xA9, 0x82, 0xAB}},
+        {"aあいうえおかきく",
+         {'a', 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x82, 0xA6, 0x82, 0xA8, 0x82, 0xA9, 0x82, 0xAB}},
+    };
+    for (const Case& c : cases) {
+        Link = TFakeConnection("127.0.0.1");
+        Socket->Connect("127.0.0.1", 9001, c.Name, c.Name);
+        Socket->ClientConnect(&Link);
+        Welcome(1);
+        const auto frames = Parse(Link.Sent);
+        ASSERT_EQ(frames.size(), 1u);
+        Bytes field = c.Wire;
+        field.resize(16, 0);
+        EXPECT_EQ(Bytes(frames[0].Payload.begin(), frames[0].Payload.begin() + 16), field)
+            << c.Name;
+        EXPECT_EQ(Bytes(frames[0].Payload.begin() + 16, frames[0].Payload.end()), field);
+        EXPECT_EQ(Socket->UserName, Socket->Password);
+    }
+    EXPECT_EQ(Socket->UserName, "aあいうえおかき");
+
+    Link.Sent.clear();
+    std::string longChat;
+    for (int i = 0; i < 600; ++i) longChat += "あ";
+    Socket->SendChat(longChat);
+    Socket->Flush();
+    const auto frames = Parse(Link.Sent);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Length, 1022);
+}
