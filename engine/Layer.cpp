@@ -1,0 +1,204 @@
+#include "Layer.h"
+
+#include "Pascal.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+void ChangeBackground(TBlockImage& image, uint32_t back) {
+    if (image.BackColor == back) return;
+    image.NeedAllTiles();
+    image.SetBackColor(back);
+    image.DropPlainTiles();
+}
+
+TLayer::TLayer(uint8_t mode) : Mode(IsLayerMode(mode) ? mode : uint8_t(ModeMultiply)) {
+    Image.SetBackColor(NeutralColor());
+    for (TBlockImage& entry : UndoImages) entry.SetBackColor(NeutralColor());
+    ClearUndo();
+}
+
+void TLayer::SetSize(int32_t width, int32_t height) {
+    Image.SetSize(width, height);
+    SizeThumbnail();
+    ClearUndo();
+}
+
+void TLayer::SetMode(uint8_t mode) {
+    if (!IsLayerMode(mode)) return;
+    ChangeBackground(Image, NeutralColorOf(mode));
+    Mode = mode;
+}
+
+void TLayer::ClearUndo() {
+    for (TBlockImage& entry : UndoImages) entry.SetSize(4, 4);
+    UndoOrigins.fill({0, 0});
+    UndoSizes.fill({0, 0});
+    UndoCount = 0;
+    UndoTop = 0;
+}
+
+TBlockImage& TLayer::NextEntry(int32_t x, int32_t y, int32_t w, int32_t h) {
+    UndoCount = std::min(UndoCount + 1, UndoDepth);
+    UndoTop = Entry(UndoTop + 1);
+    const auto top = std::size_t(UndoTop);
+    TBlockImage& entry = UndoImages[top];
+    entry.SetSize(w, h);
+    entry.SetBackColor(NeutralColor());
+    UndoOrigins[top] = {x, y};
+    UndoSizes[top] = {w, h};
+    return entry;
+}
+
+void TLayer::PushUndo() {
+    TBlockImage& entry = NextEntry(0, 0, GetWidth(), GetHeight());
+    Image.CopyTo(entry, 0, 0);
+}
+
+void TLayer::PushUndoRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    // Only the tiled area can be written back; the rest of the box is left out.
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + w, Image.GridWidth());
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + h, Image.GridHeight());
+    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) {
+        NextEntry(0, 0, 0, 0);
+        return;
+    }
+    const auto cx = int32_t(x0), cy = int32_t(y0);
+    const auto cw = int32_t(x1 - x0), ch = int32_t(y1 - y0);
+    TBlockImage& entry = NextEntry(cx, cy, cw, ch);
+    Image.CopyRectTo(entry, cx, cy, cw, ch, 0, 0);
+}
+
+TRect TLayer::GetUndoRect(int32_t entry) const {
+    const auto e = std::size_t(Entry(entry));
+    return {UndoOrigins[e].x, UndoOrigins[e].y, UndoSizes[e].x, UndoSizes[e].y};
+}
+
+TRect TLayer::PopUndo(TBlockImage* second) {
+    UndoCount = std::max(UndoCount - 1, 0);
+    TBlockImage& entry = UndoImages[std::size_t(UndoTop)];
+    const TRect r = GetUndoRect(UndoTop);
+    if (r.w > 0 && r.h > 0) {
+        entry.CopyRectTo(Image, 0, 0, r.w, r.h, r.x, r.y);
+        Image.DropPlainTilesInRect(r.x, r.y, r.w, r.h);
+        if (second != nullptr) {
+            entry.CopyRectTo(*second, 0, 0, r.w, r.h, r.x, r.y);
+            second->DropPlainTilesInRect(r.x, r.y, r.w, r.h);
+        }
+    }
+    entry.SetSize(4, 4);
+    UndoOrigins[std::size_t(UndoTop)] = {0, 0};
+    UndoSizes[std::size_t(UndoTop)] = {0, 0};
+    UndoTop = Entry(UndoTop - 1);
+    return r;
+}
+
+void TLayer::SizeThumbnail() {
+    const int32_t w = std::max(GetWidth(), 1);
+    const int32_t h = std::max(GetHeight(), 1);
+    const float k = float(double(ThumbnailSide) / double(std::max(w, h)));
+    if (h < w)
+        Thumbnail.SetSize(ThumbnailSide, Trunc(double(h) * double(k)) + 1);
+    else
+        Thumbnail.SetSize(Trunc(double(w) * double(k)) + 1, ThumbnailSide);
+    Thumbnail.Fill(0xFFFFFFFF);
+}
+
+void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const int32_t iw = GetWidth(), ih = GetHeight();
+    if (iw <= 0 || ih <= 0) return;
+    const int32_t tw = Thumbnail.Width, th = Thumbnail.Height;
+    const float kx = float(double(tw) / iw);
+    const float ky = float(double(th) / ih);
+    const int32_t left = Trunc(double(int64_t(tw) * x) / iw);
+    const int32_t top = Trunc(double(int64_t(th) * y) / ih);
+    const int32_t rw = Trunc(double(w) * double(kx)) + 1;
+    const int32_t rh = Trunc(double(h) * double(ky)) + 1;
+    Image.ShrinkRectTo(Thumbnail, left, top, rw, rh);
+}
+
+void TLayer::Assign(TLayer& target) const {
+    Image.CloneTo(target.Image);
+    target.Thumbnail.SetSize(Thumbnail.Width, Thumbnail.Height);
+    Thumbnail.CopyTo(target.Thumbnail, 0, 0);
+    target.Opacity = Opacity;
+    target.Visible = Visible;
+    target.SetMode(Mode);
+    for (std::size_t i = 0; i < UndoImages.size(); ++i) {
+        target.UndoImages[i].SetSize(UndoImages[i].GetWidth(), UndoImages[i].GetHeight());
+        UndoImages[i].CloneTo(target.UndoImages[i]);
+        target.UndoOrigins[i] = UndoOrigins[i];
+        target.UndoSizes[i] = UndoSizes[i];
+    }
+    target.UndoTop = UndoTop;
+    target.UndoCount = UndoCount;
+}
+
+void TLayer::Clear() {
+    Image.FreeTiles();
+    Thumbnail.Fill(NeutralColor() | 0xFF000000u);
+}
+
+void TLayer::Fill(SelectionSlot slot, uint32_t colour) {
+    const uint32_t c = colour | 0xFF000000u;
+    if (slot.Empty != 0 || slot.Mask == nullptr)
+        Image.Fill(c);
+    else
+        Image.ColorThroughMask(*slot.Mask, 0, 0, GetWidth(), GetHeight(), c);
+}
+
+void TLayer::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    Image.FillRect(x, y, w, h, colour | 0xFF000000u);
+}
+
+void TLayer::EraseRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Image.FillRect(x, y, w, h, NeutralColor() | 0xFF000000u);
+}
+
+void TLayer::Offset(int32_t dx, int32_t dy) {
+    // Missing tiles already read as the neutral colour, so no fill is needed.
+    TBlockImage moved(GetWidth(), GetHeight());
+    Image.CloneTo(moved);
+    Image.FreeTiles();
+    const bool lands =
+        dx > -GetWidth() && dx < Image.GridWidth() && dy > -GetHeight() && dy < Image.GridHeight();
+    if (lands) moved.CopyTo(Image, dx, dy);
+    Image.DropPlainTiles();
+}
+
+void TLayer::FlipHorizontal() {
+    Image.FlipHorizontal();
+    Image.DropPlainTiles();
+}
+
+void TLayer::FlipVertical() {
+    Image.FlipVertical();
+    Image.DropPlainTiles();
+}
+
+void TLayer::Rotate180() {
+    TBlockImage turned(GetWidth(), GetHeight());
+    Image.CloneTo(turned);
+    turned.Rotate180To(Image);
+    Image.DropPlainTiles();
+}
+
+void TLayer::Negative() {
+    Image.Invert();
+    Image.DropPlainTiles();
+}
+
+int64_t TLayer::GetUsedBytes() const {
+    return Image.GetUsedBytes() + int64_t(Thumbnail.Width) * Thumbnail.Height * 4;
+}
+
+int64_t TLayer::GetUndoBytes() const {
+    int64_t bytes = 0;
+    for (const TBlockImage& entry : UndoImages) bytes += entry.GetUsedBytes();
+    return bytes;
+}
+
+} // namespace velmora

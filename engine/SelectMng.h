@@ -1,0 +1,55 @@
+// Selection slots: coverage masks of the canvas size, each with an empty flag.
+#pragma once
+
+#include "Block.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+
+constexpr int32_t MaxSelectionSlots = 24;
+
+// A slot as handed out by value; the mask stays owned by the manager.
+struct SelectionSlot {
+    TBlockChannel* Mask = nullptr;
+    // 1: nothing selected, consumers act on the whole canvas.
+    uint8_t Empty = 1;
+};
+
+class TSelectMng {
+public:
+    TSelectMng(int32_t width, int32_t height);
+    virtual ~TSelectMng() = default;
+    TSelectMng(const TSelectMng&) = delete;
+    TSelectMng& operator=(const TSelectMng&) = delete;
+
+    // Every mask takes the new size and loses its content; the current slot becomes empty.
+    void Resize(int32_t width, int32_t height);
+    // Replaces the slot's selection by the anti-aliased polygon.
+    void ApplyPolygon(int32_t slot, const TPoint* points, int32_t count);
+    SelectionSlot GetCurrent() const { return GetSlot(CurrentIndex); }
+    SelectionSlot GetSlot(int32_t slot) const;
+    void Clear(int32_t slot);
+    // The selection is not counted in the document's memory figure.
+    int64_t GetUsedBytes() const { return 0; }
+
+    int32_t GetWidth() const { return Width; }
+    int32_t GetHeight() const { return Height; }
+    int32_t GetLastIndex() const { return LastIndex; }
+    int32_t GetCurrentIndex() const { return CurrentIndex; }
+
+private:
+    bool IsSlot(int32_t slot) const { return slot >= 0 && slot <= LastIndex; }
+    void CreateSlot(int32_t slot);
+
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t LastIndex = 0;
+    int32_t CurrentIndex = 0;
+    std::array<std::unique_ptr<TBlockChannel>, MaxSelectionSlots> Masks;
+    std::array<uint8_t, MaxSelectionSlots> Empty{};
+};
+
+} // namespace velmora
