@@ -40,12 +40,14 @@ private:
     iconv_t Handle;
 };
 
-// Length of the UTF-8 sequence that starts with b; 1 for a stray byte.
-size_t Utf8Length(unsigned char b) {
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    if (b >= 0xE0) return b <= 0xEF ? 3 : 1;
-    if (b >= 0xC2) return 2;
-    return 1;
+// Bytes of the malformed or unmappable UTF-8 sequence at the start of text:
+// its lead byte and the continuation bytes that follow it.
+size_t BadSequenceLength(const char* text, size_t left) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t full = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 1));
+    size_t n = 1;
+    while (n < full && n < left && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return n;
 }
 
 // Control characters (C0, DEL, C1) of a UTF-8 text become '?'.
@@ -89,8 +91,7 @@ std::string Utf8ToCp932(std::string_view utf8, size_t maxBytes) {
         size_t left = utf8.size();
         while (!conv.Step(in, left, out)) {
             out += '?';
-            const size_t skip = Utf8Length(static_cast<unsigned char>(*in));
-            const size_t n = skip < left ? skip : left;
+            const size_t n = BadSequenceLength(in, left);
             in += n;
             left -= n;
         }
