@@ -1,0 +1,270 @@
+#include "engine/Block.h"
+#include "engine/Pascal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// True when every pixel of a and b reads the same over both grids.
+bool SameImage(const TBlockImage& a, const TBlockImage& b) {
+    for (int32_t y = 0; y < a.GridHeight(); ++y)
+        for (int32_t x = 0; x < a.GridWidth(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+}
+
+std::vector<uint8_t> MaskRow(const TBlockChannel& m, int32_t y, int32_t x0, int32_t x1) {
+    std::vector<uint8_t> row;
+    for (int32_t x = x0; x <= x1; ++x) row.push_back(m.GetPixel(x, y));
+    return row;
+}
+
+// The former blur disc as literally stated: every box summed pixel by pixel.
+void LiteralBlurDisc(TBlockImage& dst, const TBlockImage& src, int32_t k, float cx, float cy,
+                     float r) {
+    if (k == 0) k = 1;
+    const int64_t R = Trunc(4.0f * r), X = Trunc(4.0f * cx), Y = Trunc(4.0f * cy);
+    if (R == 0) return;
+    const int64_t r2 = R * R;
+    for (int32_t y = Trunc(cy - r); y <= Trunc(cy + r + 1.0f); ++y) {
+        for (int32_t x = Trunc(cx - r); x <= Trunc(cx + r + 1.0f); ++x) {
+            const int64_t ax = 4 * x - X, ay = 4 * y - Y;
+            auto in = [&](int64_t u, int64_t v) { return u * u + v * v < r2; };
+            if (!(in(ax, ay) && in(ax + 4, ay) && in(ax, ay + 4) && in(ax + 4, ay + 4))) continue;
+            const int64_t f = std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / r2);
+            uint32_t a = 0, rr = 0, g = 0, b = 0;
+            for (int32_t j = y - k; j <= y + k; ++j)
+                for (int32_t i = x - k; i <= x + k; ++i) src.GetPixelParts(i, j, a, rr, g, b, true);
+            const uint32_t n = uint32_t((2 * k + 1) * (2 * k + 1));
+            dst.DrawPixel(x, y, 0xFF000000u | (rr / n) << 16 | (g / n) << 8 | (b / n), uint8_t(f));
+        }
+    }
+}
+
+void RandomPicture(TBlockImage& b, std::mt19937& rng) {
+    for (int32_t ty = 0; ty < b.GridRows(); ++ty) {
+        for (int32_t tx = 0; tx < b.GridColumns(); ++tx) {
+            if (rng() % 3 == 0) continue;
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t x = 0; x < 64; ++x) b.SetPixel(tx * 64 + x, ty * 64 + y, rng());
+        }
+    }
+}
+
+} // namespace
+
+TEST(BlockDabTest, ImageDiscMatchesTheRasterDisc) {
+    struct Case {
+        float cx, cy, r, opacity;
+        bool soft;
+    };
+    const std::vector<Case> cases = {
+        {64.0f, 64.0f, 10.0f, 1.0f, false},  {63.3f, 70.8f, 7.25f, 0.6f, true},
+        {5.5f, 5.5f, 2.9f, 1.0f, true},      {100.2f, 30.7f, 40.0f, 0.35f, true},
+        {-3.0f, 150.0f, 12.0f, 0.8f, false}, {128.0f, 10.0f, 3.0f, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        TBlockImage image(200, 180);
+        image.SetBackColor(0x203040);
+        TTC raster(200, 180);
+        raster.Fill(0x203040);
+        image.DrawDisc(0x908070, c.soft, c.cx, c.cy, c.r, c.opacity);
+        raster.DrawDisc(0x908070, c.soft, c.cx, c.cy, c.r, c.opacity);
+        for (int32_t y = 0; y < 180; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                ASSERT_EQ(image.GetPixel(x, y), raster.GetPixel(x, y))
+                    << c.cx << "," << c.cy << " r " << c.r << " at " << x << "," << y;
+    }
+}
+
+TEST(BlockDabTest, SmallSoftImageDiscIsHard) {
+    TBlockImage soft(50, 50), hard(50, 50);
+    soft.DrawDisc(0x000000, true, 20.3f, 20.6f, 2.9f, 1.0f);
+    hard.DrawDisc(0x000000, false, 20.3f, 20.6f, 2.9f, 1.0f);
+    EXPECT_TRUE(SameImage(soft, hard));
+    EXPECT_EQ(soft.GetPixel(20, 20), 0xFF000000u);
+}
+
+TEST(BlockDabTest, WidthsBelowAFifthChangeNothing) {
+    for (float r : {0.0f, 0.1f, 0.19f, -2.0f}) {
+        TBlockImage image(100, 100), src(100, 100);
+        TBlockChannel mask(100, 100);
+        src.Fill(0x000000);
+        image.DrawDisc(0x000000, true, 50.5f, 50.5f, r, 1.0f);
+        image.DrawBlurDisc(src, 3, 50.5f, 50.5f, r);
+        mask.DrawDisc(255, true, 50.5f, 50.5f, r, 1.0f, true);
+        mask.DrawDisc(255, true, 50.5f, 50.5f, r, 1.0f, false);
+        EXPECT_EQ(image.GetUsedBytes(), 0) << r;
+        EXPECT_EQ(mask.GetUsedBytes(), 0) << r;
+    }
+}
+
+TEST(BlockDabTest, MaskDiscValues) {
+    // Centre (10, 10), radius 4: R = 20 in fifth pixels, V = 200 x 0.5 = 100.
+    struct Case {
+        bool soft;
+        int32_t x, y;
+        uint8_t want;
+    };
+    const std::vector<Case> cases = {
+        {false, 10, 10, 100}, {false, 13, 10, 100}, {false, 13, 12, 28}, {false, 14, 10, 0},
+        {true, 10, 10, 99},   {true, 12, 10, 75},   {false, 6, 6, 0},
+    };
+    for (const Case& c : cases) {
+        TBlockChannel mask(40, 40);
+        mask.DrawDisc(200, true, 10.0f, 10.0f, 4.0f, 0.5f, c.soft);
+        EXPECT_EQ(mask.GetPixel(c.x, c.y), c.want) << c.soft << " " << c.x << "," << c.y;
+    }
+}
+
+TEST(BlockDabTest, MaskDabsNeverLowerAndClampTheirValue) {
+    TBlockChannel mask(100, 100);
+    mask.FillRect(0, 0, 100, 100, 200);
+    mask.DrawDisc(100, true, 50.0f, 50.0f, 20.0f, 1.0f, false);
+    mask.DrawHSpan(50, 100, 10.0f, 90.0f, 1.0f, true);
+    EXPECT_EQ(mask.GetPixel(50, 50), 200);
+    // Value times opacity above 255 is stored as 255, not wrapped.
+    TBlockChannel strong(100, 100);
+    strong.DrawDisc(200, true, 50.0f, 50.0f, 10.0f, 2.0f, false);
+    strong.DrawHSpan(5, 200, 10.0f, 20.0f, 2.0f, true);
+    EXPECT_EQ(strong.GetPixel(50, 50), 255);
+    EXPECT_EQ(strong.GetPixel(15, 5), 255);
+    TBlockImage image(100, 100);
+    image.DrawDisc(0x123456, false, 50.0f, 50.0f, 10.0f, 1.5f);
+    EXPECT_EQ(image.GetPixel(50, 50), 0xFF123456u);
+}
+
+TEST(BlockDabTest, SpansHaveAntiAliasedEnds) {
+    struct Case {
+        float a, b;
+        int32_t from;
+        std::vector<uint8_t> want;
+    };
+    const std::vector<Case> cases = {
+        {10.0f, 20.0f, 9, {0, 251, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0}},
+        {10.5f, 12.25f, 9, {0, 123, 255, 63, 0}},
+        {60.0f, 66.0f, 59, {0, 251, 255, 255, 255, 255, 255, 0}},
+        {5.0f, 5.0f, 4, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const int32_t to = c.from + int32_t(c.want.size()) - 1;
+        TBlockChannel h(100, 100), v(100, 100);
+        h.DrawHSpan(7, 255, c.a, c.b, 1.0f, true);
+        v.DrawVSpan(7, 255, c.a, c.b, 1.0f, true);
+        EXPECT_EQ(MaskRow(h, 7, c.from, to), c.want) << c.a << ".." << c.b;
+        std::vector<uint8_t> column;
+        for (int32_t y = c.from; y <= to; ++y) column.push_back(v.GetPixel(7, y));
+        EXPECT_EQ(column, c.want) << c.a << ".." << c.b;
+    }
+    TBlockChannel full(100, 100);
+    full.FillRect(0, 3, 100, 1, 255);
+    full.DrawHSpan(3, 255, 10.0f, 20.0f, 1.0f, true);
+    EXPECT_EQ(MaskRow(full, 3, 0, 99), std::vector<uint8_t>(100, 255));
+}
+
+TEST(BlockDabTest, BlurDiscMatchesTheLiteralBoxSums) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-8.0f, 140.0f), radius(0.3f, 9.0f);
+    for (int n = 0; n < 60; ++n) {
+        TBlockImage src(130, 100), a(130, 100), b(130, 100);
+        src.SetBackColor(rng() & 0xFFFFFF);
+        RandomPicture(src, rng);
+        src.CloneTo(a);
+        src.CloneTo(b);
+        const int32_t k = int32_t(rng() % 7);
+        const float cx = pos(rng), cy = pos(rng), r = radius(rng);
+        a.DrawBlurDisc(src, k, cx, cy, r);
+        LiteralBlurDisc(b, src, k, cx, cy, r);
+        ASSERT_TRUE(SameImage(a, b)) << "k " << k << " at " << cx << "," << cy << " r " << r;
+    }
+}
+
+TEST(BlockDabTest, WideBlurDiscIsQuick) {
+    std::mt19937 rng(3);
+    TBlockImage src(600, 600), dst(600, 600);
+    RandomPicture(src, rng);
+    src.CloneTo(dst);
+    const auto start = std::chrono::steady_clock::now();
+    dst.DrawBlurDisc(src, 200, 300.0f, 300.0f, 200.0f);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds", std::to_string(seconds));
+    // Far from the edges every painted pixel moved toward the box mean of 401 x 401 pixels.
+    EXPECT_NE(dst.GetPixel(300, 300), src.GetPixel(300, 300));
+    EXPECT_EQ(dst.GetPixel(300, 300) >> 24, 0xFFu);
+}
+
+TEST(BlockDabTest, SquarePolygonAndItsRepeatedCorners) {
+    const std::vector<std::vector<TPoint>> lists = {
+        {{10, 10}, {20, 10}, {20, 20}, {10, 20}},
+        {{10, 10}, {20, 10}, {20, 10}, {20, 20}, {10, 20}},
+        {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}},
+        {{10, 10}, {10, 10}, {20, 10}, {20, 20}, {20, 20}, {10, 20}, {10, 10}},
+    };
+    for (const auto& pts : lists) {
+        TBlockChannel mask(40, 40);
+        mask.FillPolygon(pts.data(), int32_t(pts.size()));
+        for (int32_t y = 0; y < 40; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                const bool inside = x >= 10 && x <= 19 && y >= 10 && y <= 19;
+                const uint8_t want = x == 10 && y == 10 ? 251 : inside ? 255 : 0;
+                ASSERT_EQ(mask.GetPixel(x, y), want) << pts.size() << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(BlockDabTest, DegeneratePolygonsDrawNothing) {
+    const std::vector<std::vector<TPoint>> lists = {
+        {}, {{5, 5}}, {{5, 5}, {30, 30}}, {{5, 5}, {30, 30}, {30, 30}, {5, 5}}};
+    for (const auto& pts : lists) {
+        TBlockChannel mask(40, 40);
+        mask.FillPolygon(pts.data(), int32_t(pts.size()));
+        EXPECT_EQ(mask.GetUsedBytes(), 0) << pts.size();
+    }
+}
+
+TEST(BlockDabTest, SelfCrossingPolygonsFollowTheEvenOddRule) {
+    TBlockChannel bow(50, 50);
+    const TPoint bowTie[] = {{10, 10}, {30, 30}, {30, 10}, {10, 30}};
+    bow.FillPolygon(bowTie, 4);
+    EXPECT_EQ(bow.GetPixel(12, 20), 255);
+    EXPECT_EQ(bow.GetPixel(28, 20), 255);
+    EXPECT_EQ(bow.GetPixel(20, 12), 0);
+    EXPECT_EQ(bow.GetPixel(20, 28), 0);
+
+    // A pentagram drawn in star order: its tips are filled, its centre stays empty.
+    std::vector<TPoint> star;
+    for (int i = 0; i < 5; ++i) {
+        const double angle = -M_PI / 2 + i * 4 * M_PI / 5;
+        star.push_back({int32_t(std::lround(50 + 40 * std::cos(angle))),
+                        int32_t(std::lround(50 + 40 * std::sin(angle)))});
+    }
+    TBlockChannel mask(100, 100);
+    mask.FillPolygon(star.data(), 5);
+    EXPECT_EQ(mask.GetPixel(50, 50), 0);
+    EXPECT_EQ(mask.GetPixel(50, 52), 0);
+    EXPECT_EQ(mask.GetPixel(50, 20), 255);
+    EXPECT_EQ(mask.GetPixel(20, 40), 255);
+}
+
+TEST(BlockDabTest, ZigZagWithMoreThanAThousandCrossingsOnARow) {
+    // Teeth 5 pixels apart between rows 10 and 90, closed along row 100 and column 100:
+    // row 50 meets 1200 edges.
+    std::vector<TPoint> pts;
+    for (int32_t i = 0; i < 1200; ++i) pts.push_back({100 + 5 * i, i % 2 == 0 ? 10 : 90});
+    pts.push_back({100 + 5 * 1199, 100});
+    pts.push_back({100, 100});
+    TBlockChannel mask(6200, 120);
+    mask.FillPolygon(pts.data(), int32_t(pts.size()));
+    const std::vector<uint8_t> period = MaskRow(mask, 50, 1000, 1009);
+    EXPECT_NE(period, std::vector<uint8_t>(10, 0));
+    for (int32_t x = 110; x < 6080; x += 10) ASSERT_EQ(MaskRow(mask, 50, x, x + 9), period) << x;
+}
