@@ -82,11 +82,14 @@ TRect TLayer::PopUndo(TBlockImage* second) {
     TBlockImage& entry = UndoImages[std::size_t(UndoTop)];
     const TRect r = GetUndoRect(UndoTop);
     if (r.w > 0 && r.h > 0) {
+        // The drop's tile range counts whole tiles from the box's first one; one more tile
+        // reaches the box's last column and row when the box straddles a tile border.
+        const int32_t dw = r.w + TileSize, dh = r.h + TileSize;
         entry.CopyRectTo(Image, 0, 0, r.w, r.h, r.x, r.y);
-        Image.DropPlainTilesInRect(r.x, r.y, r.w, r.h);
+        Image.DropPlainTilesInRect(r.x, r.y, dw, dh);
         if (second != nullptr) {
             entry.CopyRectTo(*second, 0, 0, r.w, r.h, r.x, r.y);
-            second->DropPlainTilesInRect(r.x, r.y, r.w, r.h);
+            second->DropPlainTilesInRect(r.x, r.y, dw, dh);
         }
     }
     entry.SetSize(4, 4);
