@@ -253,7 +253,7 @@ TEST_F(Host, EighthConnectionIsRefusedAndItsCloseFreesNothing) {
 
 class HostAtWrap : public Host {
 protected:
-    HostAtWrap() : Host(0xFFFFF000u) {}
+    HostAtWrap() : Host(0xFFFFD000u) {}
 };
 
 TEST_F(HostAtWrap, JoinBusyRefusesForThirtySeconds) {
@@ -280,11 +280,12 @@ TEST_F(HostAtWrap, KeepAliveOnlyAfterTheFirstLogin) {
     EXPECT_EQ(Parse(a->Sent).size(), 1u); // the welcome alone
     EXPECT_EQ(Socket->LoggedIn, 0);
 
+    Clock.Now = 0xFFFFA000u; // the next 30 s cross the wrap
     Socket->LastKeepAlive = Clock.Now;
     Feed(a, MakeFrame(nfLogin, 1, 0, LoginPayload("A", "pw")));
     Socket->AdmitMember(1);
     a->Sent.clear();
-    const int32_t steps[][2] = {{30000, 0}, {1, 1}, {29999, 1}, {2, 2}};
+    const int32_t steps[][2] = {{10000, 0}, {20000, 0}, {1, 1}, {29999, 1}, {2, 2}};
     for (const auto& step : steps) {
         Clock.Advance(uint32_t(step[0]));
         Socket->Flush();
@@ -803,4 +804,26 @@ TEST_F(Member, TextsTravelAsCp932CutOnCharacterBoundaries) {
     const auto frames = Parse(Link.Sent);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].Length, 1022);
+}
+
+TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
+    TFakeConnection* a = Join("A");
+    Bytes batch;
+    const Bytes frame = MakeFrame(nfData, 1, -1, Pattern(4080, 1));
+    for (int i = 0; i < 256; ++i) batch.insert(batch.end(), frame.begin(), frame.end());
+    const int batches = kMaxReceived / (256 * 4080) + 1;
+    for (int i = 0; i < batches && !a->Closed; ++i) Feed(a, batch);
+    EXPECT_TRUE(a->Closed);
+    EXPECT_FALSE(Socket->IsMemberPresent(1));
+    EXPECT_LE(Socket->MemberDataSize(1), kMaxReceived);
+}
+
+TEST(HostIdentity, NamesTheHostAndAnAddressOrNothing) {
+    const auto lines = HostIdentityLines();
+    ASSERT_TRUE(lines.empty() || lines.size() == 2u);
+    if (lines.empty()) return;
+    EXPECT_EQ(lines[0].rfind("HOST: ", 0), 0u);
+    EXPECT_GT(lines[0].size(), 6u);
+    EXPECT_EQ(lines[1].rfind("IP: ", 0), 0u);
+    EXPECT_NE(lines[1], "IP: 127.0.0.1");
 }
