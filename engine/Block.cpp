@@ -164,6 +164,13 @@ void TBlockImage::CloneTo(TBlockImage& dst) const {
 
 void TBlockImage::CopyRectTo(TBlockImage& dst, int32_t x, int32_t y, int32_t w, int32_t h,
                              int32_t dstX, int32_t dstY) const {
+    if (&dst == this) {
+        // Overlapping pieces must read the picture as it was before the copy.
+        TBlockImage copy(Width, Height);
+        CloneTo(copy);
+        copy.CopyRectTo(dst, x, y, w, h, dstX, dstY);
+        return;
+    }
     CopyArea a{w, h, x, y, dstX, dstY};
     if (!ClipFromGrid(*this, dst.GridWidth(), dst.GridHeight(), a)) return;
     // Walk the destination's pieces; each maps back onto at most 2 x 2 source tiles.

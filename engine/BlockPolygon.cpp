@@ -9,10 +9,16 @@ namespace velmora {
 
 namespace {
 
-struct Crossing {
-    double Pos;
+struct Edge {
+    double U1, V1, U2, V2, Lo, Hi;
     bool Flat;
     double Slope;
+    std::size_t Index;
+};
+
+struct Crossing {
+    double Pos;
+    std::size_t Edge;
 };
 
 // One pass over the lines of one axis. Along rows, u is x and v is y; along columns the
@@ -21,44 +27,59 @@ struct Crossing {
 template <class Span>
 void CrossingPass(const std::vector<TPoint>& p, bool alongRows, int32_t from, int32_t to,
                   double limit, Span&& span) {
-    const std::size_t edges = p.size() - 1;
+    std::vector<Edge> edges;
+    for (std::size_t m = 0; m + 1 < p.size(); ++m) {
+        Edge e{};
+        e.U1 = alongRows ? p[m].x : p[m].y;
+        e.V1 = alongRows ? p[m].y : p[m].x;
+        e.U2 = alongRows ? p[m + 1].x : p[m + 1].y;
+        e.V2 = alongRows ? p[m + 1].y : p[m + 1].x;
+        if (e.V1 == e.V2) continue;
+        // The larger end is lowered so that no sample line meets it.
+        if (e.V1 > e.V2)
+            e.V1 -= 0.01;
+        else
+            e.V2 -= 0.01;
+        e.Lo = std::min(e.V1, e.V2);
+        e.Hi = std::max(e.V1, e.V2);
+        // Flat: the edge runs at least as far in x as in y.
+        const double du = std::fabs(e.U2 - e.U1), dv = std::fabs(e.V2 - e.V1);
+        e.Flat = alongRows ? du >= dv : dv >= du;
+        e.Slope = du / dv;
+        e.Index = m;
+        edges.push_back(e);
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Lo < b.Lo; });
+    std::vector<const Edge*> active;
     std::vector<Crossing> list;
-    list.reserve(edges);
+    std::size_t next = 0;
     for (int32_t line = from; line <= to; ++line) {
-        list.clear();
         const double v = line;
-        for (std::size_t m = 0; m < edges; ++m) {
-            double u1 = alongRows ? p[m].x : p[m].y, v1 = alongRows ? p[m].y : p[m].x;
-            double u2 = alongRows ? p[m + 1].x : p[m + 1].y;
-            double v2 = alongRows ? p[m + 1].y : p[m + 1].x;
-            if (v1 == v2) continue;
-            // The larger end is lowered so that no sample line meets it.
-            if (v1 > v2)
-                v1 -= 0.01;
-            else
-                v2 -= 0.01;
-            const double lo = std::min(v1, v2), hi = std::max(v1, v2);
-            if (hi < v || lo > v + 0.75) continue;
+        while (next < edges.size() && edges[next].Lo <= v + 0.75) active.push_back(&edges[next++]);
+        std::erase_if(active, [v](const Edge* e) { return e->Hi < v; });
+        list.clear();
+        for (const Edge* e : active) {
             double sum = 0;
             int hits = 0;
             for (int q = 0; q < 4; ++q) {
                 const double s = v + q * 0.25;
-                if (s < lo || s > hi) continue;
-                sum += u1 + (s - v1) * (u2 - u1) / (v2 - v1);
+                if (s < e->Lo || s > e->Hi) continue;
+                sum += e->U1 + (s - e->V1) * (e->U2 - e->U1) / (e->V2 - e->V1);
                 ++hits;
             }
-            if (hits == 0) continue;
-            // Flat: the edge runs at least as far in x as in y.
-            const double du = std::fabs(u2 - u1), dv = std::fabs(v2 - v1);
-            list.push_back({sum / hits, alongRows ? du >= dv : dv >= du, du / dv});
+            if (hits > 0) list.push_back({sum / hits, std::size_t(e - edges.data())});
         }
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Crossing& a, const Crossing& b) { return a.Pos < b.Pos; });
+        // By position; equal positions keep the order of their edges in the outline.
+        std::sort(list.begin(), list.end(), [&](const Crossing& a, const Crossing& b) {
+            return a.Pos < b.Pos || (a.Pos == b.Pos && edges[a.Edge].Index < edges[b.Edge].Index);
+        });
         for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+            const Edge& ea = edges[list[i].Edge];
+            const Edge& eb = edges[list[i + 1].Edge];
             double a = std::max(list[i].Pos, 0.0), b = std::min(list[i + 1].Pos, limit);
             // Ends move inward by half their slope where the edge runs along the line.
-            if (list[i].Flat == alongRows) a += list[i].Slope / 2;
-            if (list[i + 1].Flat == alongRows) b -= list[i + 1].Slope / 2;
+            if (ea.Flat == alongRows) a += ea.Slope / 2;
+            if (eb.Flat == alongRows) b -= eb.Slope / 2;
             if (b > a) span(line, float(a), float(b));
         }
     }
