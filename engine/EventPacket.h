@@ -110,8 +110,8 @@ enum class TValidation { Invalid, Plain, Locked };
 // Checks a stored stream (event file, document event part): it begins with
 // evNewCanvas (markers may come before it), every event is whole and of the
 // table, it ends with the end mark, and it holds either no marker or all
-// sixteen. length is the bytes up to and including the end mark, count the
-// events including the end mark.
+// sixteen, never two markers in a row. length is the bytes up to and including the end mark, count
+// the events including the end mark.
 TValidation ValidateEvents(const uint8_t* data, int64_t avail, int32_t& length, int32_t& count);
 
 enum class TExportStatus {

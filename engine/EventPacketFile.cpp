@@ -36,14 +36,20 @@ TValidation ValidateEvents(const uint8_t* data, int64_t avail, int32_t& length, 
     bool first = true;
     int64_t pos = 0;
     int32_t events = 0;
+    bool afterMarker = false;
     for (;;) {
         if (avail - pos < 2) return TValidation::Invalid;
         const uint16_t code = GetU16(data + pos);
         if (IsLockMarker(code)) {
+            // A replay stops at a marker after a marker, so such a stream
+            // could never be replayed to its end.
+            if (afterMarker) return TValidation::Invalid;
+            afterMarker = true;
             seen |= 1u << (code - LockMarker);
             pos += 2;
             continue;
         }
+        afterMarker = false;
         int32_t size;
         if (MeasureEvent(data + pos, avail - pos, size) != TEventFit::Complete)
             return TValidation::Invalid;

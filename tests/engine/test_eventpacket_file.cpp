@@ -44,12 +44,13 @@ Bytes Stroke(int n, int held) {
     return b;
 }
 
+// The markers in order, each before an undo event.
 Bytes AllMarkers(int skip = -1, int twice = -1) {
     Bytes b;
     for (int i = 0; i < 16; ++i) {
         if (i == skip) continue;
-        b = Cat({b, Marker(i)});
-        if (i == twice) b = Cat({b, Marker(i)});
+        b = Cat({b, Marker(i), Undo});
+        if (i == twice) b = Cat({b, Marker(i), Undo});
     }
     return b;
 }
@@ -140,13 +141,19 @@ TEST(EventValidation, TableOfStreams) {
          17, 3},
         {"unknown code", Cat({NewCanvas, {0x16, 0x01}, End}), TValidation::Invalid, 0, 0},
         {"marker above the range", Cat({NewCanvas, {0x10, 0x03}, End}), TValidation::Invalid, 0, 0},
-        {"marker then new canvas", Cat({AllMarkers(), NewCanvas, End}), TValidation::Locked, 40, 2},
+        {"marker then new canvas", Cat({Marker(0), NewCanvas, AllMarkers(0), End}),
+         TValidation::Locked, 85, 17},
         {"15 markers, one twice", Cat({NewCanvas, AllMarkers(7, 3), Undo, End}),
          TValidation::Invalid, 0, 0},
         {"one marker", Cat({NewCanvas, Marker(0), Undo, End}), TValidation::Invalid, 0, 0},
-        {"16 markers anywhere",
-         Cat({Marker(9), NewCanvas, Marker(3), Marker(2), Undo, AllMarkers(9), End}),
-         TValidation::Locked, 47, 3},
+        {"16 markers anywhere", Cat({Marker(9), NewCanvas, Marker(3), Undo, AllMarkers(9), End}),
+         TValidation::Locked, 90, 18},
+        {"marker before the end mark", Cat({NewCanvas, AllMarkers(15), Marker(15), End}),
+         TValidation::Locked, 85, 17},
+        {"two markers in a row", Cat({NewCanvas, AllMarkers(5), Marker(5), Marker(6), Undo, End}),
+         TValidation::Invalid, 0, 0},
+        {"two markers before the first event",
+         Cat({Marker(0), Marker(1), NewCanvas, AllMarkers(), End}), TValidation::Invalid, 0, 0},
         {"bytes after the end mark", Cat({NewCanvas, End, Undo, {1}}), TValidation::Plain, 8, 2},
         {"markers after the end mark", Cat({NewCanvas, End, AllMarkers()}), TValidation::Plain, 8,
          2},
