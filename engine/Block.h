@@ -161,7 +161,8 @@ public:
 
     // Dabs. Opacity 0..1; the soft fall-off only from radius 3 up.
     void DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius, float opacity);
-    // A soft disc moving pixels toward the (2k+1)^2 box mean of src (k 0 counts as 1).
+    // A soft disc moving pixels toward the (2k+1)^2 box mean of src, another picture
+    // (k below 1 counts as 1).
     void DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, float cy, float radius);
 };
 

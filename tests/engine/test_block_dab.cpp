@@ -26,7 +26,7 @@ std::vector<uint8_t> MaskRow(const TBlockChannel& m, int32_t y, int32_t x0, int3
     return row;
 }
 
-// The former blur disc as literally stated: every box summed pixel by pixel.
+// The blur disc with every box summed pixel by pixel.
 void LiteralBlurDisc(TBlockImage& dst, const TBlockImage& src, int32_t k, float cx, float cy,
                      float r) {
     if (k == 0) k = 1;
