@@ -1,0 +1,426 @@
+#include "Paper.h"
+
+#include "Pascal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// A position as a stroke point records it: a saturated 16-bit integer.
+float RecordedCoord(float v) {
+    return static_cast<float>(TruncTo<int16_t>(v));
+}
+
+// The brush a stroke paints with: nothing but the kind and the header values,
+// so a live stroke and its replay start from the same brush.
+void LoadRecordedValues(const TStroke& from, TStroke& to) {
+    to.SetKind(from.Kind);
+    to.ApplyHeaderValues(from.GetHeaderValues());
+}
+
+// The sampling state the pen input reads back from its brush.
+void MirrorSamples(const TStroke& from, TStroke& to) {
+    std::copy(std::begin(from.SampleX), std::end(from.SampleX), std::begin(to.SampleX));
+    std::copy(std::begin(from.SampleY), std::end(from.SampleY), std::begin(to.SampleY));
+    std::copy(std::begin(from.SampleP), std::end(from.SampleP), std::begin(to.SampleP));
+    to.SegmentRegion = from.SegmentRegion;
+    to.StrokeRegion = from.StrokeRegion;
+    to.StepCount = from.StepCount;
+    to.Travel = from.Travel;
+}
+
+// The stroke's whole box clipped to the image's tile grid; empty when the stroke
+// laid no dab.
+TRect StrokeBox(const TStroke& brush, const TBlockImage& image) {
+    if (brush.StrokeRegion.Empty) return {};
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    brush.GetStrokeRect(left, top, right, bottom);
+    const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int32_t x1 = std::min(right, image.GridWidth()),
+                  y1 = std::min(bottom, image.GridHeight());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+const char* ZoomText(int32_t level) {
+    switch (level) {
+    case -2:
+        return " 25%";
+    case -1:
+        return " 50%";
+    case 0:
+        return "100%";
+    case 1:
+        return "150%";
+    case 2:
+        return "200%";
+    case 3:
+        return "300%";
+    case 4:
+        return "400%";
+    case 5:
+        return "600%";
+    case 6:
+        return "800%";
+    default:
+        return "";
+    }
+}
+
+// A length in image pixels as window pixels at an unturned zoom level >= 0.
+int64_t ScaleUp(int32_t level, int64_t v) {
+    switch (level) {
+    case 1:
+        return 3 * v / 2;
+    case 2:
+        return 2 * v;
+    case 3:
+        return 3 * v;
+    case 4:
+        return 4 * v;
+    case 5:
+        return 6 * v;
+    case 6:
+        return 8 * v;
+    default:
+        return v;
+    }
+}
+
+int32_t Clamp32(int64_t v) {
+    return ClampInt(v, INT32_MIN, INT32_MAX);
+}
+
+} // namespace
+
+TPaper::TPaper() = default;
+TPaper::~TPaper() = default;
+
+bool TPaper::NewCanvas(const std::string& name, int32_t width, int32_t height) {
+    if (!IsCanvasSize(width, height)) return false;
+    ForgetStrokes();
+    Name = name;
+    Composite.SetSize(width, height);
+    Composite.Fill(0xFFFFFFFF);
+    Layers = std::make_unique<TLayerMng>(width, height);
+    Selection = std::make_unique<TSelectMng>(width, height);
+    return true;
+}
+
+std::string TPaper::GetTitle() const {
+    std::string title;
+    if (NetState == nsOffline)
+        title = "<OFFLINE> ";
+    else if (NetState == nsNetworking)
+        title = "<NETWORKING> ";
+    if (Locked) title += "<LOCKED>";
+    title += " \"" + Name + "\" ";
+    title += std::to_string(Composite.Width) + "*" + std::to_string(Composite.Height);
+    title += " : ";
+    title += ZoomText(View.ZoomLevel);
+    return title;
+}
+
+// ---- compositing ----
+
+void TPaper::FillPaper(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Composite.FillRect(x, y, w, h, Layers->GetPaperColor() | 0xFF000000u);
+}
+
+void TPaper::ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
+                        int32_t h, int32_t dstX, int32_t dstY) {
+    const uint8_t opacity = Layers->GetOpacity(index);
+    switch (Layers->GetMode(index)) {
+    case ModeMultiply:
+        source.MulRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        break;
+    case ModeAdd:
+        source.AddRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        break;
+    case ModeSubtract:
+        source.SubRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        break;
+    default:
+        break;
+    }
+}
+
+void TPaper::Recomposite() {
+    RecompositeRect(0, 0, Composite.Width, Composite.Height);
+}
+
+void TPaper::RecompositeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!HasCanvas() || !ClipFillRect(Composite.Width, Composite.Height, x, y, w, h)) return;
+    FillPaper(x, y, w, h);
+    for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i)
+        if (Layers->GetVisible(i)) ApplyLayer(i, *Layers->GetImage(i), x, y, w, h, x, y);
+}
+
+void TPaper::RecompositeShifted(int32_t index, int32_t dx, int32_t dy) {
+    if (!HasCanvas()) return;
+    const int32_t w = Composite.Width, h = Composite.Height;
+    // A shift of a whole side or more leaves nothing of the layer on the canvas.
+    dx = std::clamp(dx, -w, w);
+    dy = std::clamp(dy, -h, h);
+    FillPaper(0, 0, w, h);
+    for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
+        if (!Layers->GetVisible(i)) continue;
+        if (i == index)
+            ApplyLayer(i, *Layers->GetImage(i), 0, 0, w, h, dx, dy);
+        else
+            ApplyLayer(i, *Layers->GetImage(i), 0, 0, w, h, 0, 0);
+    }
+}
+
+// ---- painting ----
+
+void TPaper::PaintWindow(IPaintTarget* window) {
+    if (window == nullptr) return;
+    const TPaintSize client = window->ClientSize();
+    const float k = View.GetScale();
+    if (View.IsTurned() || View.ZoomLevel < 0) {
+        if (client.Width < 1 || client.Height < 1) return;
+        if (ViewCanvas.Width != client.Width || ViewCanvas.Height != client.Height)
+            ViewCanvas.SetSize(client.Width, client.Height);
+        int32_t cx = 0, cy = 0;
+        View.GetViewCenter(client.Width, client.Height, cx, cy);
+        Composite.TransformTo(ViewCanvas, cx, cy, View.Angle, 1.0f / k);
+        ViewCanvas.DrawToWindow(*window, 0, 0, false);
+        return;
+    }
+    int32_t sw = Trunc(client.Width / double{k});
+    int32_t sh = Trunc(client.Height / double{k});
+    sw = Clamp32(std::min<int64_t>(sw, int64_t{Composite.Width} - View.ScrollX));
+    sh = Clamp32(std::min<int64_t>(sh, int64_t{Composite.Height} - View.ScrollY));
+    if (sw < 1 || sh < 1) return;
+    const int32_t dw = Trunc(double{k} * sw), dh = Trunc(double{k} * sh);
+    Composite.DrawRectToWindow(*window, View.ScrollX, View.ScrollY, sw, sh, View.MarginX,
+                               View.MarginY, dw, dh);
+}
+
+void TPaper::PaintRect(IPaintTarget* window, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (window == nullptr || w < 1 || h < 1) return;
+    const TPaintSize client = window->ClientSize();
+    const float k = View.GetScale();
+    if (View.IsTurned() || View.ZoomLevel < 0) {
+        if (ViewCanvas.Width != client.Width || ViewCanvas.Height != client.Height) {
+            // The view canvas no longer matches the window: the whole view is due.
+            PaintWindow(window);
+            return;
+        }
+        int32_t cx = 0, cy = 0;
+        View.GetViewCenter(client.Width, client.Height, cx, cy);
+        const int64_t d =
+            int64_t{Trunc(k * static_cast<float>(std::max(w, h)) * std::sqrt(2.0f) / 2.0f)} + 1;
+        const float u = k * ((static_cast<float>(x) + static_cast<float>(w) / 2.0f) - cx);
+        const float v = k * ((static_cast<float>(y) + static_cast<float>(h) / 2.0f) - cy);
+        const float a = View.Angle;
+        const float sx = std::cos(-a) * u - std::sin(-a) * v + static_cast<float>(client.Width / 2);
+        const float sy =
+            std::sin(-a) * u + std::cos(-a) * v + static_cast<float>(client.Height / 2);
+        int64_t left = int64_t{Trunc(sx)} - d, top = int64_t{Trunc(sy)} - d, side = 2 * d;
+        if (left + side <= 0 || top + side <= 0 || left >= client.Width || top >= client.Height)
+            return;
+        if (side > int64_t{client.Width} + client.Height) {
+            // The square covers the window: recompute all of it.
+            left = 0;
+            top = 0;
+            side = std::max(client.Width, client.Height);
+        }
+        const auto l = int32_t(left), t = int32_t(top), s = int32_t(side);
+        Composite.TransformRectTo(ViewCanvas, cx, cy, l, t, s, s, a, 1.0f / k);
+        ViewCanvas.DrawRectToWindow(*window, l, t, s, s, l, t, s, s);
+        return;
+    }
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = Clamp32(std::min<int64_t>(w, int64_t{Composite.Width} - x));
+    h = Clamp32(std::min<int64_t>(h, int64_t{Composite.Height} - y));
+    if (w < 1 || h < 1) return;
+    const int32_t level = View.ZoomLevel;
+    const int32_t dx = Clamp32(ScaleUp(level, x) + View.OriginX());
+    const int32_t dy = Clamp32(ScaleUp(level, y) + View.OriginY());
+    Composite.DrawRectToWindow(*window, x, y, w, h, dx, dy, Clamp32(ScaleUp(level, w)),
+                               Clamp32(ScaleUp(level, h)));
+}
+
+// ---- the stroke road ----
+
+int32_t TPaper::FindOpen(const TStroke& stroke) const {
+    for (int32_t i = 0; i < MaxOpenStrokes; ++i)
+        if (FOpen[std::size_t(i)] && FOpen[std::size_t(i)]->Owner == &stroke) return i;
+    return -1;
+}
+
+const TPaper::TOpenStroke* TPaper::SlotOwner(int32_t layer) const {
+    for (const auto& open : FOpen)
+        if (open && open->HasSlot && open->Layer == layer) return open.get();
+    return nullptr;
+}
+
+std::unique_ptr<TPaper::TOpenStroke> TPaper::TakeOpen(const TStroke& stroke) {
+    const int32_t i = FindOpen(stroke);
+    if (i < 0) return nullptr;
+    return std::move(FOpen[std::size_t(i)]);
+}
+
+void TPaper::ForgetStrokes() {
+    for (auto& open : FOpen) open.reset();
+}
+
+bool TPaper::StrokeHasSlot(const TStroke& stroke) const {
+    const int32_t i = FindOpen(stroke);
+    return i >= 0 && FOpen[std::size_t(i)]->HasSlot;
+}
+
+bool TPaper::AnyStrokeOpen() const {
+    return std::any_of(FOpen.begin(), FOpen.end(),
+                       [](const auto& open) { return open != nullptr; });
+}
+
+bool TPaper::BeginStroke(TStroke& stroke, float x, float y, float p) {
+    if (!HasCanvas() || !Layers->IsIndex(stroke.Layer)) return false;
+    // A brush opens one stroke at a time: an unfinished one is closed first.
+    if (FindOpen(stroke) >= 0) EndStroke(stroke, nullptr);
+    const auto free = std::find(FOpen.begin(), FOpen.end(), nullptr);
+    if (free == FOpen.end()) return false;
+
+    auto open = std::make_unique<TOpenStroke>();
+    open->Owner = &stroke;
+    open->Layer = stroke.Layer;
+    LoadRecordedValues(stroke, open->Brush);
+    TLayer& layer = *Layers->GetLayer(open->Layer);
+    TFlowImage& cache = Layers->GetWorkCache();
+    // A slot held by another open stroke is never shared.
+    open->HasSlot = SlotOwner(open->Layer) == nullptr && cache.Acquire(open->Layer, layer.Image);
+    if (open->HasSlot) cache.SetLock(open->Layer, 1);
+    open->Brush.BeginStroke(layer.Image, RecordedCoord(x), RecordedCoord(y), QuantizePressure(p));
+    MirrorSamples(open->Brush, stroke);
+    const bool painting = open->HasSlot;
+    *free = std::move(open);
+    return painting;
+}
+
+void TPaper::StrokeTo(TStroke& stroke, IPaintTarget* window, float x, float y, float p) {
+    const int32_t i = FindOpen(stroke);
+    if (i < 0) return;
+    TOpenStroke& open = *FOpen[std::size_t(i)];
+    open.Brush.AddSample(RecordedCoord(x), RecordedCoord(y), QuantizePressure(p));
+    if (open.HasSlot && Layers->IsIndex(open.Layer)) {
+        TFlowImage& cache = Layers->GetWorkCache();
+        TBlockImage* work = cache.FindImage(open.Layer);
+        TBlockChannel* coverage = cache.FindChannel(open.Layer);
+        if (work != nullptr && coverage != nullptr) {
+            open.Brush.DrawSegment(*work, *coverage, *Layers->GetImage(open.Layer));
+            int32_t left = 0, top = 0, right = 0, bottom = 0;
+            open.Brush.GetSegmentRect(left, top, right, bottom);
+            RefreshRect(window, open.Brush, left, top, right, bottom);
+        }
+    }
+    MirrorSamples(open.Brush, stroke);
+}
+
+TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
+    const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
+    if (!open) return {};
+    MirrorSamples(open->Brush, stroke);
+    if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return {};
+    const int32_t index = open->Layer;
+    TLayer& layer = *Layers->GetLayer(index);
+    TFlowImage& cache = Layers->GetWorkCache();
+    TBlockImage* work = cache.FindImage(index);
+    TBlockChannel* coverage = cache.FindChannel(index);
+    const TRect box = StrokeBox(open->Brush, layer.Image);
+    // One undo entry per stroke, an empty one when it laid no dab.
+    Layers->PushUndoRect(index, box.x, box.y, box.w, box.h);
+    if (work != nullptr && box.w > 0)
+        work->CopyRectTo(layer.Image, box.x, box.y, box.w, box.h, box.x, box.y);
+    if (coverage != nullptr && box.w > 0) coverage->FillRect(box.x, box.y, box.w, box.h, 0);
+    cache.SetLock(index, 0);
+    if (box.w > 0) layer.UpdateThumbnailRect(box.x, box.y, box.w, box.h);
+    if (NetState == nsNetworking && box.w > 0)
+        RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
+    return box;
+}
+
+void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
+    const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
+    if (!open) return;
+    MirrorSamples(open->Brush, stroke);
+    if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return;
+    const int32_t index = open->Layer;
+    TFlowImage& cache = Layers->GetWorkCache();
+    cache.SetLock(index, 0);
+    cache.Refresh(index, *Layers->GetImage(index));
+    if (TBlockChannel* coverage = cache.FindChannel(index)) coverage->FreeTiles();
+    const TRect box = StrokeBox(open->Brush, *Layers->GetImage(index));
+    if (box.w > 0) RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
+}
+
+void TPaper::RefreshStrokeRect(IPaintTarget* window, const TStroke& stroke, int32_t left,
+                               int32_t top, int32_t right, int32_t bottom) {
+    const int32_t i = FindOpen(stroke);
+    RefreshRect(window, i >= 0 ? FOpen[std::size_t(i)]->Brush : stroke, left, top, right, bottom);
+}
+
+void TPaper::RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom) {
+    if (!HasCanvas()) return;
+    const int32_t cw = Composite.Width, ch = Composite.Height;
+    if (right < 0 || bottom < 0 || left > cw || top > ch) return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, cw);
+    bottom = std::min(bottom, ch);
+    const int32_t w = right - left, h = bottom - top;
+    if (w < 1 || h < 1) return;
+
+    FillPaper(left, top, w, h);
+    const int32_t index = brush.Layer;
+    TFlowImage& cache = Layers->GetWorkCache();
+    TBlockImage* work = Layers->IsIndex(index) ? cache.FindImage(index) : nullptr;
+    const TBlockChannel* coverage = work != nullptr ? cache.FindChannel(index) : nullptr;
+    if (work != nullptr && coverage != nullptr) {
+        // The working rectangle follows the coverage of the stroke that holds the slot.
+        const TOpenStroke* owner = SlotOwner(index);
+        const TStroke& painter = owner != nullptr ? owner->Brush : brush;
+        const TBlockImage& image = *Layers->GetImage(index);
+        if (painter.Kind == bkPen) {
+            image.CopyRectTo(*work, left, top, w, h, left, top);
+            work->ColorThroughMask(*coverage, left, top, w, h, painter.Color);
+        } else if (painter.Kind == bkBlur2) {
+            image.BlurMaskedRectTo(*work, *coverage, left, top, w, h);
+        }
+    }
+    for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
+        if (!Layers->GetVisible(i)) continue;
+        const TBlockImage& source = i == index && work != nullptr ? *work : *Layers->GetImage(i);
+        ApplyLayer(i, source, left, top, w, h, left, top);
+    }
+    UpdateThumbnailRect(left, top, w, h);
+    PaintRect(window, left, top, w, h);
+}
+
+// ---- preview image ----
+
+void TPaper::UpdateThumbnail() {
+    UpdateThumbnailRect(0, 0, Composite.Width, Composite.Height);
+}
+
+void TPaper::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const int32_t pw = PreviewImage.Width, ph = PreviewImage.Height;
+    const int32_t cw = Composite.Width, ch = Composite.Height;
+    if (cw < 1 || ch < 1) return;
+    const float kx = static_cast<float>(double(pw) / cw);
+    const float ky = static_cast<float>(double(ph) / ch);
+    const int32_t left = Trunc(double(int64_t{pw} * x) / cw);
+    const int32_t top = Trunc(double(int64_t{ph} * y) / ch);
+    const int32_t width = Trunc(double(w) * double(kx)) + 1;
+    const int32_t height = Trunc(double(h) * double(ky)) + 1;
+    Composite.ShrinkRectTo(PreviewImage, left, top, width, height);
+}
+
+} // namespace velmora
