@@ -5,6 +5,7 @@
 
 #include "Display.h"
 #include "LayerMng.h"
+#include "PaperFile.h"
 #include "SelectMng.h"
 #include "Stroke.h"
 #include "TrueCnvsDC.h"
@@ -122,6 +123,13 @@ public:
                   int32_t y2);
     // Bytes in use by the document.
     int64_t GetMemoryUsage() const;
+
+    // The layered document file (PaperFile.cpp). Saving writes the packet's stream
+    // as the event section through a temporary file and leaves the packet as it is.
+    TDocSaveStatus SaveToFile(const std::string& path, const TEventPacket& packet) const;
+    // Reads a document and its record into the packet; a refused file changes
+    // neither the document nor the packet.
+    TDocLoadStatus LoadFromFile(const std::string& path, TEventPacket& packet);
 
 private:
     struct TOpenStroke {

@@ -1,7 +1,12 @@
 #include "PaperFile.h"
 
+#include "EventPacket.h"
+#include "MyStream.h"
+#include "Paper.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace velmora {
 
@@ -152,6 +157,184 @@ int64_t DecodePixelCode(const uint8_t* code, int64_t size, TTC& raster) {
         }
     }
     return out.Written();
+}
+
+namespace {
+
+int32_t GetI32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
+
+void PutI32(uint8_t* p, int32_t value) {
+    const auto u = uint32_t(value);
+    p[0] = uint8_t(u);
+    p[1] = uint8_t(u >> 8);
+    p[2] = uint8_t(u >> 16);
+    p[3] = uint8_t(u >> 24);
+}
+
+// One layer as read from a file, before it goes into the document.
+struct TLayerData {
+    uint8_t Mode = ModeMultiply;
+    uint8_t Opacity = 255;
+    uint8_t Visible = 1;
+    TBlockImage Image;
+};
+
+// A whole document as read from a file.
+struct TDocData {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint32_t PaperColor = 0xFFFFFF;
+    int32_t Active = 0;
+    uint8_t EventsIncomplete = 0;
+    std::vector<TLayerData> Layers;
+    TMyMemory Events{1};
+};
+
+// Reads and checks the whole file; false when any part of it is missing or
+// out of range. Every length is checked against the bytes left before use.
+bool ReadDocument(const std::string& path, TDocData& doc) {
+    const int64_t fileSize = FileSizeByName(path);
+    TMyFile file;
+    if (fileSize < DocHeaderSize || !file.OpenRead(path)) return false;
+    int64_t left = fileSize;
+    const auto take = [&](void* target, int64_t count) {
+        if (count > left || file.Read(target, count) != count) return false;
+        left -= count;
+        return true;
+    };
+
+    uint8_t header[DocHeaderSize];
+    if (!take(header, DocHeaderSize)) return false;
+    doc.Width = GetI32(header + 8);
+    doc.Height = GetI32(header + 12);
+    const int32_t top = header[20];
+    doc.Active = header[21];
+    const int32_t eventBytes = GetI32(header + 24);
+    if (std::memcmp(header, DocMagic, sizeof DocMagic) != 0 || GetI32(header + 4) != 0 ||
+        !IsCanvasSize(doc.Width, doc.Height) || top >= MaxLayers || doc.Active > top ||
+        eventBytes < 0)
+        return false;
+    doc.PaperColor = uint32_t(GetI32(header + 16)) & 0xFFFFFFu;
+    doc.EventsIncomplete = header[22] != 0 ? 1 : 0;
+
+    TTC raster(doc.Width, doc.Height);
+    std::vector<uint8_t> code;
+    doc.Layers.resize(std::size_t(top) + 1);
+    for (TLayerData& layer : doc.Layers) {
+        uint8_t record[LayerRecordSize];
+        if (!take(record, LayerRecordSize)) return false;
+        const int32_t codeBytes = GetI32(record + 8);
+        if (!IsLayerMode(record[0]) || codeBytes < 0 || codeBytes > left) return false;
+        layer.Mode = record[0];
+        layer.Opacity = record[1];
+        layer.Visible = record[2] == 0 ? 0 : 1;
+        code.resize(std::size_t(codeBytes));
+        if (!take(code.data(), codeBytes)) return false;
+        // Pixels the code does not reach keep the neutral colour.
+        raster.Fill(NeutralColorOf(layer.Mode));
+        DecodePixelCode(code.data(), codeBytes, raster);
+        layer.Image.SetSize(doc.Width, doc.Height);
+        layer.Image.SetBackColor(NeutralColorOf(layer.Mode));
+        layer.Image.LoadFromTTC(raster);
+        layer.Image.DropPlainTiles();
+    }
+
+    if (eventBytes > left) return false;
+    doc.Events = TMyMemory(std::max(eventBytes, 1));
+    doc.Events.SetSize(eventBytes);
+    return take(doc.Events.GetData(), eventBytes);
+}
+
+} // namespace
+
+TDocSaveStatus TPaper::SaveToFile(const std::string& path, const TEventPacket& packet) const {
+    if (!HasCanvas() || packet.StrokeOpen) return TDocSaveStatus::NotReady;
+    const TLayerMng& layers = *Layers;
+    const int32_t width = layers.GetWidth(), height = layers.GetHeight();
+    // The end mark is written after the stream unless the stream holds it already.
+    static constexpr uint8_t endMark[2] = {0xFF, 0xFF};
+    const int32_t endBytes = packet.EndMarkHeld() ? 0 : 2;
+    const int32_t eventBytes = packet.Stream.Size + endBytes;
+
+    TMyFile file;
+    if (!file.OpenWriteSafe(path)) return TDocSaveStatus::WriteFailed;
+    uint8_t header[DocHeaderSize] = {};
+    std::memcpy(header, DocMagic, sizeof DocMagic);
+    PutI32(header + 8, width);
+    PutI32(header + 12, height);
+    PutI32(header + 16, int32_t(layers.GetPaperColor() & 0xFFFFFFu));
+    header[20] = uint8_t(layers.GetLastIndex());
+    header[21] = uint8_t(layers.GetActiveIndex());
+    header[22] = EventsIncomplete != 0 ? 1 : 0;
+    PutI32(header + 24, eventBytes);
+    file.Write(header, DocHeaderSize);
+
+    TTC raster(width, height);
+    std::vector<uint8_t> code;
+    code.reserve(std::size_t(MaxPixelCodeBytes(int64_t(width) * height)));
+    for (int32_t i = 0; i <= layers.GetLastIndex() && !file.WriteFailed(); ++i) {
+        const TLayer& layer = *layers.GetLayer(i);
+        layer.Image.DrawTo(raster, 0, 0);
+        EncodePixelCode(raster, code);
+        uint8_t record[LayerRecordSize] = {};
+        record[0] = layer.GetMode();
+        record[1] = layer.GetOpacity();
+        record[2] = layer.GetVisible() != 0 ? 1 : 0;
+        PutI32(record + 8, int32_t(code.size()));
+        file.Write(record, LayerRecordSize);
+        file.Write(code.data(), int64_t(code.size()));
+    }
+    file.Write(packet.Stream.GetData(), packet.Stream.Size);
+    file.Write(endMark, endBytes);
+    return file.Commit() ? TDocSaveStatus::Saved : TDocSaveStatus::WriteFailed;
+}
+
+TDocLoadStatus TPaper::LoadFromFile(const std::string& path, TEventPacket& packet) {
+    // The document changes only once the whole file has been read and checked.
+    TDocData doc;
+    if (!ReadDocument(path, doc) || !NewCanvas(path, doc.Width, doc.Height))
+        return TDocLoadStatus::UnknownFormat;
+    TLayerMng& layers = *Layers;
+    layers.SetPaperColor(doc.PaperColor);
+    for (std::size_t i = 0; i < doc.Layers.size(); ++i) {
+        TLayerData& data = doc.Layers[i];
+        const auto index = int32_t(i);
+        if (index == 0)
+            layers.SetMode(0, data.Mode);
+        else
+            layers.AddLayer(data.Mode);
+        layers.SetOpacity(index, data.Opacity);
+        layers.SetVisible(index, data.Visible);
+        TLayer& layer = *layers.GetLayer(index);
+        layer.Image = std::move(data.Image);
+        layer.Image.ShrinkTo(layer.Thumbnail);
+    }
+    layers.GetWorkCache().Reset();
+    layers.SetActive(doc.Active);
+    SetEventsIncomplete(doc.EventsIncomplete);
+
+    // An empty event section holds no record at all: the events stay incomplete.
+    if (doc.Events.Size == 0) {
+        packet.Clear();
+        SetEventsIncomplete(1);
+        return TDocLoadStatus::Loaded;
+    }
+    bool locked = false;
+    if (!packet.LoadAndValidate(doc.Events, locked)) {
+        packet.Clear();
+        SetEventsIncomplete(1);
+        return TDocLoadStatus::EventsDamaged;
+    }
+    if (locked) SetLocked(1);
+    // The loaded pixels have no undo history, and a replay of the record must
+    // not undo across the load.
+    packet.DropEndMark();
+    packet.RecordUndoReset();
+    layers.ClearAllUndo();
+    return TDocLoadStatus::Loaded;
 }
 
 } // namespace velmora

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class TEventPacket;
+
 // Outcome of reading a document; the caller shows the matching box.
 enum class TDocLoadStatus {
     Loaded,        // picture and record read (an empty event section marks the events incomplete)
@@ -25,8 +27,6 @@ enum class TDocSaveStatus {
 inline constexpr char DocMagic[4] = {'V', 'M', 'I', '2'};
 inline constexpr int32_t DocHeaderSize = 32;
 inline constexpr int32_t LayerRecordSize = 12;
-// Largest canvas side a document may hold.
-inline constexpr int32_t MaxDocSide = 5000;
 // Longest run or literal block the writer makes.
 inline constexpr int32_t MaxCodeBlock = 120;
 // Control bytes up to this value lead a run; above it, 255 - c literal pixels.

@@ -1,12 +1,26 @@
+#include "engine/EventPacket.h"
+#include "engine/Paper.h"
 #include "engine/PaperFile.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace velmora;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -170,4 +184,432 @@ TEST(PixelCode, DecoderStaysInsideThePictureAndTheCode) {
         EXPECT_EQ(DecodePixelCode(code.get(), int64_t(c.code.size()), r), c.written) << c.name;
         EXPECT_EQ(FileOrder(r), c.pixels) << c.name;
     }
+}
+
+namespace {
+
+Bytes I32(int32_t v) {
+    const auto u = uint32_t(v);
+    return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+
+Bytes StreamBytes(const TEventPacket& p) {
+    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
+}
+
+const Bytes End = {0xFF, 0xFF};
+const Bytes UndoReset = {0x06, 0x02};
+
+Bytes NewCanvasEvent(int w, int h) {
+    return {0x00, 0x02, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+}
+
+struct LayerSpec {
+    LayerSpec(uint8_t mode, uint8_t opacity, uint8_t visible, Bytes code)
+        : Mode(mode), Opacity(opacity), Visible(visible), Code(std::move(code)) {}
+    uint8_t Mode;
+    uint8_t Opacity;
+    uint8_t Visible;
+    Bytes Code;
+    std::optional<int32_t> CodeLength; // the code's size unless given
+};
+
+// A document file written by hand, field by field.
+struct DocSpec {
+    std::string Magic = "VMI2";
+    int32_t Flag = 0;
+    int32_t Width = 3;
+    int32_t Height = 2;
+    int32_t Paper = 0x00C0FFEE;
+    uint8_t Top = 1;
+    uint8_t Active = 1;
+    uint8_t Incomplete = 0;
+    std::vector<LayerSpec> Layers = {{0, 255, 1, Cat({{6}, Rgb(A)})},
+                                     {1, 128, 0, Cat({{6}, Rgb(B)})}};
+    Bytes Events = Cat({NewCanvasEvent(3, 2), End});
+    std::optional<int32_t> EventLength; // the events' size unless given
+    size_t Cut = SIZE_MAX;              // the file ends after this many bytes
+
+    Bytes Build() const {
+        Bytes f(Magic.begin(), Magic.end());
+        f = Cat({f,
+                 I32(Flag),
+                 I32(Width),
+                 I32(Height),
+                 I32(Paper),
+                 {Top, Active, Incomplete, 0},
+                 I32(EventLength.value_or(int32_t(Events.size()))),
+                 I32(0)});
+        for (const auto& l : Layers)
+            f = Cat({f,
+                     {l.Mode, l.Opacity, l.Visible, 0},
+                     I32(0),
+                     I32(l.CodeLength.value_or(int32_t(l.Code.size()))),
+                     l.Code});
+        f = Cat({f, Events});
+        if (Cut < f.size()) f.resize(Cut);
+        return f;
+    }
+};
+
+class PaperFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmora-paperfile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string p = Path(name);
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p;
+    }
+
+    static Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Entries of the folder, to see that no temporary file is left behind.
+    size_t Entries() const {
+        return size_t(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
+    }
+
+    fs::path Dir;
+};
+
+// A document with three layers of every mode, random pixels in parts, and a record.
+void MakeDocument(TPaper& paper, TEventPacket& record, int32_t w, int32_t h) {
+    ASSERT_TRUE(paper.NewCanvas("NONAME", w, h));
+    TLayerMng& layers = *paper.Layers;
+    layers.SetPaperColor(0x123456);
+    layers.AddLayer(ModeAdd);
+    layers.AddLayer(ModeSubtract);
+    layers.SetOpacity(1, 77);
+    layers.SetVisible(2, 0);
+    std::mt19937 rng(3);
+    for (int32_t i = 0; i < 3; ++i) {
+        TBlockImage& image = *layers.GetImage(i);
+        for (int32_t y = 0; y < h; y += 1 + i)
+            for (int32_t x = 0; x < w / 2; ++x) image.SetPixel(x, y, rng() % 4 * 0x3F2F1F);
+        image.DropPlainTiles();
+    }
+    layers.SetActive(1);
+    record.RecordNewCanvas(w, h);
+    record.RecordAddLayer(ModeAdd);
+    record.RecordAddLayer(ModeSubtract);
+    record.RecordLayerOpacity(1, 77);
+    record.RecordLayerVisible(2, false);
+    record.RecordSelectLayer(1);
+}
+
+} // namespace
+
+TEST_F(PaperFileTest, OnePixelDocumentBytes) {
+    TPaper paper;
+    TEventPacket record;
+    ASSERT_TRUE(paper.NewCanvas("NONAME", 1, 1));
+    paper.Layers->SetPaperColor(0xABCDEF);
+    record.RecordNewCanvas(1, 1);
+    const std::string path = Path("one.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+
+    const Bytes expected = Cat({{'V', 'M', 'I', '2'},
+                                I32(0),
+                                I32(1),
+                                I32(1),
+                                I32(0xABCDEF),
+                                {0, 0, 0, 0},
+                                I32(8),
+                                I32(0), // header
+                                {0, 255, 1, 0},
+                                I32(0),
+                                I32(4),
+                                {1},
+                                Rgb(White), // layer 0
+                                NewCanvasEvent(1, 1),
+                                End});
+    EXPECT_EQ(Read(path), expected);
+    // The record is left as it was: no end mark, the same count.
+    EXPECT_EQ(StreamBytes(record), NewCanvasEvent(1, 1));
+    EXPECT_EQ(record.EventCount, 1);
+    EXPECT_FALSE(record.EndMarkHeld());
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(PaperFileTest, WhiteRowReadsBackWhite) {
+    TPaper paper;
+    TEventPacket record;
+    ASSERT_TRUE(paper.NewCanvas("NONAME", 121, 1));
+    record.RecordNewCanvas(121, 1);
+    const std::string path = Path("row.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    const Bytes file = Read(path);
+    ASSERT_EQ(file.size(), 32u + 12 + 8 + 8);
+    EXPECT_EQ(Bytes(file.begin() + 40, file.begin() + 52),
+              Cat({I32(8), {120}, Rgb(White), {1}, Rgb(White)}));
+
+    TPaper back;
+    TEventPacket loaded;
+    ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
+    const TBlockImage& image = *back.Layers->GetImage(0);
+    for (int32_t x = 0; x < 121; ++x) EXPECT_EQ(image.GetPixel(x, 0) & 0xFFFFFF, White);
+    EXPECT_EQ(image.TileCount(), 0); // plain tiles are freed
+}
+
+TEST_F(PaperFileTest, SaveThenLoadKeepsTheDocument) {
+    TPaper paper;
+    TEventPacket record;
+    MakeDocument(paper, record, 150, 70);
+    paper.SetEventsIncomplete(1);
+    const std::string path = Path("doc.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    const Bytes first = Read(path);
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    EXPECT_EQ(Read(path), first); // saving twice gives identical files
+
+    TPaper back;
+    TEventPacket loaded;
+    ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
+    EXPECT_EQ(back.Name, path);
+    EXPECT_EQ(back.EventsIncomplete, 1);
+    EXPECT_EQ(back.Locked, 0);
+    const TLayerMng& a = *paper.Layers;
+    const TLayerMng& b = *back.Layers;
+    EXPECT_EQ(b.GetWidth(), 150);
+    EXPECT_EQ(b.GetHeight(), 70);
+    EXPECT_EQ(b.GetPaperColor(), 0x123456u);
+    ASSERT_EQ(b.GetLastIndex(), 2);
+    EXPECT_EQ(b.GetActiveIndex(), 1);
+    EXPECT_NE(back.Layers->GetWorkImage(1), nullptr);
+    for (int32_t i = 0; i <= 2; ++i) {
+        EXPECT_EQ(b.GetMode(i), a.GetMode(i)) << i;
+        EXPECT_EQ(b.GetOpacity(i), a.GetOpacity(i)) << i;
+        EXPECT_EQ(b.GetVisible(i), a.GetVisible(i)) << i;
+        EXPECT_EQ(b.GetLayer(i)->Image.BackColor, NeutralColorOf(a.GetMode(i))) << i;
+        EXPECT_EQ(b.GetLayer(i)->GetUndoCount(), 0) << i;
+        for (int32_t y = 0; y < 70; ++y)
+            for (int32_t x = 0; x < 150; ++x)
+                ASSERT_EQ(b.GetLayer(i)->Image.GetPixel(x, y) & 0xFFFFFF,
+                          a.GetLayer(i)->Image.GetPixel(x, y) & 0xFFFFFF)
+                    << i << " " << x << "," << y;
+    }
+    // The record continues after the loaded events with the clear-undo event.
+    EXPECT_EQ(StreamBytes(loaded), Cat({StreamBytes(record), UndoReset}));
+    EXPECT_EQ(loaded.EventCount, record.EventCount + 1);
+    EXPECT_FALSE(loaded.EndMarkHeld());
+    EXPECT_EQ(loaded.Stream.ReadPos, 0);
+    EXPECT_TRUE(loaded.MayRecord());
+}
+
+TEST_F(PaperFileTest, ProtectedRecordLoadsLocked) {
+    // A record taken over from a protected file still holds its end mark; it is
+    // written once, not twice.
+    Bytes events = NewCanvasEvent(3, 2);
+    for (int i = 0; i < 16; ++i) events = Cat({events, {uint8_t(i), 0x03}, UndoReset});
+    events = Cat({events, End});
+    TMyMemory source(256);
+    source.WriteBuf(events.data(), int32_t(events.size()));
+    TEventPacket record;
+    bool locked = false;
+    ASSERT_TRUE(record.LoadAndValidate(source, locked));
+    ASSERT_TRUE(locked);
+    TPaper paper;
+    ASSERT_TRUE(paper.NewCanvas("NONAME", 3, 2));
+    const std::string path = Path("locked.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    const Bytes file = Read(path);
+    EXPECT_EQ(Bytes(file.end() - std::ptrdiff_t(events.size()), file.end()), events);
+    EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 28), I32(int32_t(events.size())));
+
+    TPaper back;
+    TEventPacket loaded;
+    ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
+    EXPECT_EQ(back.Locked, 1);
+    EXPECT_EQ(StreamBytes(loaded), Cat({Bytes(events.begin(), events.end() - 2), UndoReset}));
+}
+
+TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
+    struct Case {
+        const char* name;
+        Bytes events;
+        TDocLoadStatus status;
+    };
+    const std::vector<Case> cases = {
+        // The end mark alone: what a document whose record was emptied saves.
+        {"end mark only", End, TDocLoadStatus::EventsDamaged},
+        {"first event a stroke", Cat({Bytes(27, 0), End}), TDocLoadStatus::EventsDamaged},
+        {"no end mark", NewCanvasEvent(3, 2), TDocLoadStatus::EventsDamaged},
+        {"empty section", {}, TDocLoadStatus::Loaded},
+    };
+    for (const auto& c : cases) {
+        DocSpec spec;
+        spec.Events = c.events;
+        TPaper paper;
+        TEventPacket record;
+        record.RecordNewCanvas(9, 9);
+        ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", spec.Build()), record), c.status)
+            << c.name;
+        EXPECT_EQ(record.Stream.Size, 0) << c.name;
+        EXPECT_EQ(record.EventCount, 0) << c.name;
+        EXPECT_EQ(paper.EventsIncomplete, 1) << c.name; // the event export stays closed
+        ASSERT_EQ(paper.Layers->GetLastIndex(), 1) << c.name;
+        EXPECT_EQ(paper.Layers->GetImage(1)->GetPixel(2, 0) & 0xFFFFFF, B) << c.name;
+    }
+
+    // Saved again with its emptied record, the document is damaged again.
+    TPaper paper;
+    TEventPacket record;
+    DocSpec spec;
+    spec.Events = End;
+    ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", spec.Build()), record),
+              TDocLoadStatus::EventsDamaged);
+    const std::string again = Path("again.vmi");
+    ASSERT_EQ(paper.SaveToFile(again, record), TDocSaveStatus::Saved);
+    const Bytes saved = Read(again);
+    EXPECT_EQ(Bytes(saved.end() - 2, saved.end()), End);
+    TPaper back;
+    TEventPacket loaded;
+    EXPECT_EQ(back.LoadFromFile(again, loaded), TDocLoadStatus::EventsDamaged);
+}
+
+TEST_F(PaperFileTest, OddCodesLoadSafely) {
+    struct Case {
+        const char* name;
+        LayerSpec layer;              // the upper layer of a 3 x 2 document
+        std::vector<uint32_t> pixels; // file order
+    };
+    const std::vector<Case> cases = {
+        {"overlong run", {1, 255, 1, Cat({{124}, Rgb(B)})}, {B, B, B, B, B, B}},
+        {"short code keeps black in an add layer",
+         {1, 255, 1, Cat({{2}, Rgb(B)})},
+         {B, B, 0, 0, 0, 0}},
+        {"short code keeps white in a multiply layer",
+         {0, 255, 1, Cat({{252}, Rgb(A), Rgb(B)})},
+         {A, B, White, White, White, White}},
+        {"code cut inside a block",
+         {2, 255, 1, Cat({{3}, Rgb(B), {4}, {1, 2}})},
+         {B, B, B, 0, 0, 0}},
+        {"code longer than the picture",
+         {1, 255, 1, Cat({{6}, Rgb(C), {100}, Rgb(D)})},
+         {C, C, C, C, C, C}},
+        {"empty code", {0, 255, 1, {}}, {White, White, White, White, White, White}},
+        {"visible byte 2 means visible", {1, 255, 2, Cat({{6}, Rgb(B)})}, {B, B, B, B, B, B}},
+    };
+    for (const auto& c : cases) {
+        DocSpec spec;
+        spec.Layers[1] = c.layer;
+        TPaper paper;
+        TEventPacket record;
+        ASSERT_EQ(paper.LoadFromFile(Write("odd.vmi", spec.Build()), record),
+                  TDocLoadStatus::Loaded)
+            << c.name;
+        const TLayer& layer = *paper.Layers->GetLayer(1);
+        EXPECT_EQ(layer.GetMode(), c.layer.Mode) << c.name;
+        EXPECT_EQ(layer.GetVisible(), 1) << c.name;
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 1; y >= 0; --y)
+            for (int32_t x = 0; x < 3; ++x) pixels.push_back(layer.Image.GetPixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(pixels, c.pixels) << c.name;
+    }
+}
+
+TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
+    using Edit = std::function<void(DocSpec&)>;
+    const DocSpec good;
+    const size_t size = good.Build().size();
+    const std::vector<std::pair<const char*, Edit>> cases = {
+        {"empty file", [](DocSpec& s) { s.Cut = 0; }},
+        {"header cut short", [](DocSpec& s) { s.Cut = 31; }},
+        {"older magic", [](DocSpec& s) { s.Magic = "VMI "; }},
+        {"other magic", [](DocSpec& s) { s.Magic = "BM6\0"; }},
+        {"offset-4 field not 0", [](DocSpec& s) { s.Flag = 1; }},
+        {"width 0", [](DocSpec& s) { s.Width = 0; }},
+        {"width 5001", [](DocSpec& s) { s.Width = 5001; }},
+        {"negative width", [](DocSpec& s) { s.Width = -3; }},
+        {"height 0", [](DocSpec& s) { s.Height = 0; }},
+        {"height 5001", [](DocSpec& s) { s.Height = 5001; }},
+        {"top index 24", [](DocSpec& s) { s.Top = 24; }},
+        {"active above top", [](DocSpec& s) { s.Active = 2; }},
+        {"more layers promised than held", [](DocSpec& s) { s.Top = 2; }},
+        {"mode 3 in layer 0", [](DocSpec& s) { s.Layers[0].Mode = 3; }},
+        {"mode 255 in layer 1", [](DocSpec& s) { s.Layers[1].Mode = 255; }},
+        {"code length past the file", [](DocSpec& s) { s.Layers[1].CodeLength = 100; }},
+        {"negative code length", [](DocSpec& s) { s.Layers[0].CodeLength = -4; }},
+        {"huge code length", [](DocSpec& s) { s.Layers[0].CodeLength = 0x7FFFFFFF; }},
+        {"layer record cut short", [](DocSpec& s) { s.Cut = 32 + 16 + 6; }},
+        {"code cut short", [](DocSpec& s) { s.Cut = 32 + 16 + 12 + 2; }},
+        {"event length past the file", [](DocSpec& s) { s.EventLength = 9; }},
+        {"negative event length", [](DocSpec& s) { s.EventLength = -1; }},
+        {"event section cut short", [size](DocSpec& s) { s.Cut = size - 1; }},
+    };
+    for (const auto& [name, edit] : cases) {
+        DocSpec spec;
+        edit(spec);
+        const std::string path = Write("bad.vmi", spec.Build());
+        TEventPacket record;
+        record.RecordNewCanvas(9, 9);
+        TPaper fresh;
+        EXPECT_EQ(fresh.LoadFromFile(path, record), TDocLoadStatus::UnknownFormat) << name;
+        EXPECT_FALSE(fresh.HasCanvas()) << name;
+        EXPECT_EQ(StreamBytes(record), NewCanvasEvent(9, 9)) << name;
+
+        // A document that has a canvas keeps it.
+        TPaper open;
+        ASSERT_TRUE(open.NewCanvas("kept", 5, 4));
+        EXPECT_EQ(open.LoadFromFile(path, record), TDocLoadStatus::UnknownFormat) << name;
+        EXPECT_EQ(open.Name, "kept") << name;
+        EXPECT_EQ(open.Layers->GetWidth(), 5) << name;
+    }
+    TPaper paper;
+    TEventPacket record;
+    EXPECT_EQ(paper.LoadFromFile(Path("missing.vmi"), record), TDocLoadStatus::UnknownFormat);
+    EXPECT_EQ(paper.LoadFromFile(Dir.string(), record), TDocLoadStatus::UnknownFormat);
+    // The unchanged good file loads.
+    EXPECT_EQ(paper.LoadFromFile(Write("good.vmi", good.Build()), record), TDocLoadStatus::Loaded);
+}
+
+TEST_F(PaperFileTest, UnwritableTargetsAndRefusedSaves) {
+    TPaper paper;
+    TEventPacket record;
+    EXPECT_EQ(paper.SaveToFile(Path("nocanvas.vmi"), record), TDocSaveStatus::NotReady);
+    MakeDocument(paper, record, 40, 30);
+    const std::string plain = Write("plain", {1, 2, 3});
+    // A missing folder and a path below a regular file fail even for root.
+    EXPECT_EQ(paper.SaveToFile(Path("no/such/folder/doc.vmi"), record),
+              TDocSaveStatus::WriteFailed);
+    EXPECT_EQ(paper.SaveToFile(plain + "/doc.vmi", record), TDocSaveStatus::WriteFailed);
+    record.StrokeOpen = true;
+    EXPECT_EQ(paper.SaveToFile(Path("open.vmi"), record), TDocSaveStatus::NotReady);
+    record.StrokeOpen = false;
+    EXPECT_EQ(Entries(), 1u);
+    EXPECT_EQ(Read(plain), (Bytes{1, 2, 3}));
+}
+
+TEST_F(PaperFileTest, FailedSaveKeepsTheOldFile) {
+    TPaper paper;
+    TEventPacket record;
+    MakeDocument(paper, record, 300, 200);
+    const std::string path = Write("doc.vmi", {'o', 'l', 'd'});
+    // A file size limit makes the write fail part way, also for root.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TDocSaveStatus status = paper.SaveToFile(path, record);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, TDocSaveStatus::WriteFailed);
+    EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(Entries(), 1u);
+    // Without the limit the same save goes through and replaces it.
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    EXPECT_GT(Read(path).size(), 4096u);
 }
