@@ -1,0 +1,76 @@
+// A member's transport fed arbitrary bytes from its host connection.
+#include "FrameCheck.h"
+#include "FuzzInput.h"
+#include "TransportScript.h"
+#include "net/FakeNetDriver.h"
+#include "platform/FakeClock.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TFuzzInput in(data, size);
+    TFakeClock clock(1000);
+    TMySocket socket(std::make_unique<TFakeNetDriver>(), clock);
+    socket.SetOnChat([&socket] {
+        for (int32_t id = 0; id < kMaxMembers; ++id) socket.TakeMemberChat(id);
+    });
+    socket.Connect("10.0.0.1", 10000, "member", "secret");
+    TFakeConnection host;
+    socket.ClientConnect(&host);
+    bool open = true;
+    std::vector<uint8_t> buffer;
+
+    while (!in.Empty() && open) {
+        switch (in.Byte() % MemberOpCount) {
+        case moRead: {
+            size_t n;
+            const uint8_t* bytes = in.Take(in.Word() % 8192, n);
+            socket.ClientRead(bytes, int64_t(n));
+            break;
+        }
+        case moWritable: {
+            const uint8_t budget = in.Byte();
+            host.Budget = budget == 255 ? -1 : budget * 64;
+            socket.ClientWritable();
+            break;
+        }
+        case moTimer:
+            clock.Advance(uint32_t(in.Word()) * 16);
+            socket.OnTimer();
+            break;
+        case moSend: {
+            size_t n;
+            const uint8_t* bytes = in.Take(in.Word() % 6000, n);
+            if (in.Byte() & 1)
+                socket.SendData(-1, bytes, int32_t(n));
+            else
+                socket.SendChat(std::string(reinterpret_cast<const char*>(bytes), n));
+            break;
+        }
+        case moDrain:
+            for (int32_t id = 0; id < kMaxMembers; ++id) {
+                const int32_t n = socket.MemberDataSize(id);
+                buffer.resize(size_t(n));
+                if (n > 0 && !socket.ReadMemberData(id, buffer.data(), n)) std::abort();
+            }
+            break;
+        case moFlush:
+            socket.Flush();
+            break;
+        default: // moClose
+            if (in.Byte() & 1)
+                socket.ClientDisconnect();
+            else
+                socket.SocketError();
+            open = false;
+            break;
+        }
+        if (host.Closed) open = false;
+    }
+    CheckSentFrames(host.Sent);
+    return 0;
+}
