@@ -34,6 +34,19 @@ inline constexpr uint8_t nsNetworking = 1;
 // Strokes open at once: one per network member, with room for the user's own brush.
 inline constexpr int32_t MaxOpenStrokes = 8;
 
+class TEventPacket;
+
+// The layers a stream's sender may change in a network document; offline every
+// sender may change every layer.
+struct TLayerRange {
+    int32_t First = 0;
+    int32_t Last = MaxLayers - 1;
+    // The host's snapshot at a join sets the opacity of layers it does not own.
+    bool AnyOpacity = false;
+
+    bool Has(int32_t index) const { return index >= First && index <= Last; }
+};
+
 class TPaper {
 public:
     TPaper();
@@ -108,6 +121,20 @@ public:
 
     void UpdateThumbnail();
     void UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h);
+
+    // Replay (PaperReplay.cpp). Applies the packet's next event, or the next point
+    // of the stroke it is replaying, with the sender's replay brush; waits, consuming
+    // nothing, while the event is incomplete. refresh: the document changed without
+    // being painted. code: the event's code, not written while waiting or for a
+    // stroke point. false after the end mark or a code outside the event table.
+    bool ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* window, bool& refresh,
+                    uint16_t& code, const TLayerRange& sender = {});
+    // The rectangle tool and its replay: the rectangle goes onto the layer's undo ring
+    // (clipped to the tile grid), then its part on the canvas is erased or filled.
+    // Returns that part; all zero, and nothing pushed, for a negative size or a
+    // missing layer.
+    TRect EraseRect(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h);
+    TRect FillRect(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
 
     // Canvas operations (PaperCanvas.cpp). They neither recomposite, paint nor clear
     // the undo rings: the caller records the clear-undo event, clears the rings,
