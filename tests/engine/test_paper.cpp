@@ -496,6 +496,34 @@ TEST_F(PaperFixture, StrokeOfEachKindCommitsAndUndoesExactly) {
     }
 }
 
+// The working rectangle is recomputed from the pre-stroke pixels at every refresh.
+TEST(PaperStroke, ExtraRefreshesChangeNothing) {
+    for (const TBrushCase& k : BrushKinds) {
+        TPaper plain, refreshed;
+        TStroke a, b;
+        for (TPaper* p : {&plain, &refreshed}) {
+            ASSERT_TRUE(p->NewCanvas("NONAME", 150, 130));
+            Stripes(*p);
+        }
+        SetBrush(a, k.kind, 0);
+        SetBrush(b, k.kind, 0);
+        const std::vector<TSample> path = Path(12, 70, 25);
+        plain.BeginStroke(a, path[0].x, path[0].y, path[0].p);
+        refreshed.BeginStroke(b, path[0].x, path[0].y, path[0].p);
+        for (const TSample& s : path) {
+            plain.StrokeTo(a, nullptr, s.x, s.y, s.p);
+            refreshed.StrokeTo(b, nullptr, s.x, s.y, s.p);
+            refreshed.RefreshStrokeRect(nullptr, b, 0, 0, 150, 130);
+            refreshed.RefreshStrokeRect(nullptr, b, 0, 0, 150, 130);
+        }
+        plain.EndStroke(a, nullptr);
+        refreshed.EndStroke(b, nullptr);
+        EXPECT_TRUE(SameImage(*plain.Layers->GetImage(0), *refreshed.Layers->GetImage(0)))
+            << k.name;
+        EXPECT_EQ(CompositeMismatches(refreshed), 0) << k.name;
+    }
+}
+
 TEST_F(PaperFixture, PenCrossingItselfDoesNotDarken) {
     TStroke brush;
     SetBrush(brush, bkPen, 0);
