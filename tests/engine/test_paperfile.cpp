@@ -215,7 +215,7 @@ struct LayerSpec {
 };
 
 // A document file written by hand, field by field.
-struct DocSpec {
+struct DocFixture {
     std::string Magic = "VMI2";
     int32_t Flag = 0;
     int32_t Width = 3;
@@ -448,12 +448,12 @@ TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
         {"empty section", {}, TDocLoadStatus::Loaded},
     };
     for (const auto& c : cases) {
-        DocSpec spec;
-        spec.Events = c.events;
+        DocFixture doc;
+        doc.Events = c.events;
         TPaper paper;
         TEventPacket record;
         record.RecordNewCanvas(9, 9);
-        ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", spec.Build()), record), c.status)
+        ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", doc.Build()), record), c.status)
             << c.name;
         EXPECT_EQ(record.Stream.Size, 0) << c.name;
         EXPECT_EQ(record.EventCount, 0) << c.name;
@@ -465,9 +465,9 @@ TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
     // Saved again with its emptied record, the document is damaged again.
     TPaper paper;
     TEventPacket record;
-    DocSpec spec;
-    spec.Events = End;
-    ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", spec.Build()), record),
+    DocFixture doc;
+    doc.Events = End;
+    ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", doc.Build()), record),
               TDocLoadStatus::EventsDamaged);
     const std::string again = Path("again.vmi");
     ASSERT_EQ(paper.SaveToFile(again, record), TDocSaveStatus::Saved);
@@ -502,11 +502,11 @@ TEST_F(PaperFileTest, OddCodesLoadSafely) {
         {"visible byte 2 means visible", {1, 255, 2, Cat({{6}, Rgb(B)})}, {B, B, B, B, B, B}},
     };
     for (const auto& c : cases) {
-        DocSpec spec;
-        spec.Layers[1] = c.layer;
+        DocFixture doc;
+        doc.Layers[1] = c.layer;
         TPaper paper;
         TEventPacket record;
-        ASSERT_EQ(paper.LoadFromFile(Write("odd.vmi", spec.Build()), record),
+        ASSERT_EQ(paper.LoadFromFile(Write("odd.vmi", doc.Build()), record),
                   TDocLoadStatus::Loaded)
             << c.name;
         const TLayer& layer = *paper.Layers->GetLayer(1);
@@ -520,38 +520,38 @@ TEST_F(PaperFileTest, OddCodesLoadSafely) {
 }
 
 TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
-    using Edit = std::function<void(DocSpec&)>;
-    const DocSpec good;
+    using Edit = std::function<void(DocFixture&)>;
+    const DocFixture good;
     const size_t size = good.Build().size();
     const std::vector<std::pair<const char*, Edit>> cases = {
-        {"empty file", [](DocSpec& s) { s.Cut = 0; }},
-        {"header cut short", [](DocSpec& s) { s.Cut = 31; }},
-        {"older magic", [](DocSpec& s) { s.Magic = "VMI "; }},
-        {"other magic", [](DocSpec& s) { s.Magic = "BM6\0"; }},
-        {"offset-4 field not 0", [](DocSpec& s) { s.Flag = 1; }},
-        {"width 0", [](DocSpec& s) { s.Width = 0; }},
-        {"width 5001", [](DocSpec& s) { s.Width = 5001; }},
-        {"negative width", [](DocSpec& s) { s.Width = -3; }},
-        {"height 0", [](DocSpec& s) { s.Height = 0; }},
-        {"height 5001", [](DocSpec& s) { s.Height = 5001; }},
-        {"top index 24", [](DocSpec& s) { s.Top = 24; }},
-        {"active above top", [](DocSpec& s) { s.Active = 2; }},
-        {"more layers promised than held", [](DocSpec& s) { s.Top = 2; }},
-        {"mode 3 in layer 0", [](DocSpec& s) { s.Layers[0].Mode = 3; }},
-        {"mode 255 in layer 1", [](DocSpec& s) { s.Layers[1].Mode = 255; }},
-        {"code length past the file", [](DocSpec& s) { s.Layers[1].CodeLength = 100; }},
-        {"negative code length", [](DocSpec& s) { s.Layers[0].CodeLength = -4; }},
-        {"huge code length", [](DocSpec& s) { s.Layers[0].CodeLength = 0x7FFFFFFF; }},
-        {"layer record cut short", [](DocSpec& s) { s.Cut = 32 + 16 + 6; }},
-        {"code cut short", [](DocSpec& s) { s.Cut = 32 + 16 + 12 + 2; }},
-        {"event length past the file", [](DocSpec& s) { s.EventLength = 9; }},
-        {"negative event length", [](DocSpec& s) { s.EventLength = -1; }},
-        {"event section cut short", [size](DocSpec& s) { s.Cut = size - 1; }},
+        {"empty file", [](DocFixture& s) { s.Cut = 0; }},
+        {"header cut short", [](DocFixture& s) { s.Cut = 31; }},
+        {"older magic", [](DocFixture& s) { s.Magic = "VMI "; }},
+        {"other magic", [](DocFixture& s) { s.Magic = "BM6\0"; }},
+        {"offset-4 field not 0", [](DocFixture& s) { s.Flag = 1; }},
+        {"width 0", [](DocFixture& s) { s.Width = 0; }},
+        {"width 5001", [](DocFixture& s) { s.Width = 5001; }},
+        {"negative width", [](DocFixture& s) { s.Width = -3; }},
+        {"height 0", [](DocFixture& s) { s.Height = 0; }},
+        {"height 5001", [](DocFixture& s) { s.Height = 5001; }},
+        {"top index 24", [](DocFixture& s) { s.Top = 24; }},
+        {"active above top", [](DocFixture& s) { s.Active = 2; }},
+        {"more layers promised than held", [](DocFixture& s) { s.Top = 2; }},
+        {"mode 3 in layer 0", [](DocFixture& s) { s.Layers[0].Mode = 3; }},
+        {"mode 255 in layer 1", [](DocFixture& s) { s.Layers[1].Mode = 255; }},
+        {"code length past the file", [](DocFixture& s) { s.Layers[1].CodeLength = 100; }},
+        {"negative code length", [](DocFixture& s) { s.Layers[0].CodeLength = -4; }},
+        {"huge code length", [](DocFixture& s) { s.Layers[0].CodeLength = 0x7FFFFFFF; }},
+        {"layer record cut short", [](DocFixture& s) { s.Cut = 32 + 16 + 6; }},
+        {"code cut short", [](DocFixture& s) { s.Cut = 32 + 16 + 12 + 2; }},
+        {"event length past the file", [](DocFixture& s) { s.EventLength = 9; }},
+        {"negative event length", [](DocFixture& s) { s.EventLength = -1; }},
+        {"event section cut short", [size](DocFixture& s) { s.Cut = size - 1; }},
     };
     for (const auto& [name, edit] : cases) {
-        DocSpec spec;
-        edit(spec);
-        const std::string path = Write("bad.vmi", spec.Build());
+        DocFixture doc;
+        edit(doc);
+        const std::string path = Write("bad.vmi", doc.Build());
         TEventPacket record;
         record.RecordNewCanvas(9, 9);
         TPaper fresh;

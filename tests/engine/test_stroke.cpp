@@ -361,7 +361,7 @@ TEST(StrokeHeader, DecodeIsIndependentOfHistory) {
     used.Min = 40;
     used.IfSize = 1;
     used.SetKind(bkEraser);
-    used.Gamma = 0; // the Part's SetGamma(0) would keep this 0
+    used.Gamma = 0; // an out-of-range value left by an unchecked write
     for (TStroke* s : {&fresh, &used}) {
         s->SetModified(0);
         s->ApplyHeaderValues(h);
