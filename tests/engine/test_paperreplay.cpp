@@ -2,6 +2,7 @@
 #include "engine/Paper.h"
 #include "platform/FakePaintTarget.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -634,4 +635,482 @@ TEST(ReplayStep, TableOfStreams) {
             break;
         }
     }
+}
+
+namespace {
+
+// Replays the packet into the document until it ends; the number of calls.
+int ReplayAll(TPaper& paper, TEventPacket& packet, TStroke& brush, IPaintTarget* window,
+              const TLayerRange& sender = {}) {
+    int calls = 0;
+    bool refresh = false;
+    uint16_t code = 0;
+    for (bool more = true; more && calls < 100000; ++calls) {
+        more = paper.ReplayStep(packet, brush, window, refresh, code, sender);
+        if (refresh) paper.Recomposite();
+    }
+    return calls;
+}
+
+void ExpectSameLayers(const TPaper& a, const TPaper& b) {
+    ASSERT_TRUE(a.HasCanvas());
+    ASSERT_TRUE(b.HasCanvas());
+    EXPECT_EQ(a.GetWidth(), b.GetWidth());
+    EXPECT_EQ(a.GetHeight(), b.GetHeight());
+    EXPECT_EQ(a.Layers->GetPaperColor(), b.Layers->GetPaperColor());
+    ASSERT_EQ(a.Layers->GetLastIndex(), b.Layers->GetLastIndex());
+    EXPECT_EQ(a.Layers->GetActiveIndex(), b.Layers->GetActiveIndex());
+    for (int32_t i = 0; i <= a.Layers->GetLastIndex(); ++i) {
+        SCOPED_TRACE(i);
+        const TLayer& la = *a.Layers->GetLayer(i);
+        const TLayer& lb = *b.Layers->GetLayer(i);
+        EXPECT_EQ(la.GetMode(), lb.GetMode());
+        EXPECT_EQ(la.GetOpacity(), lb.GetOpacity());
+        EXPECT_EQ(la.GetVisible(), lb.GetVisible());
+        int32_t differ = 0;
+        for (int32_t y = 0; y < la.Image.GridHeight(); ++y)
+            for (int32_t x = 0; x < la.Image.GridWidth(); ++x)
+                differ +=
+                    (la.Image.GetPixel(x, y) & 0xFFFFFF) != (lb.Image.GetPixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0);
+        ASSERT_EQ(la.GetUndoCount(), lb.GetUndoCount());
+        for (int32_t e = 0; e < la.GetUndoCount(); ++e) {
+            const int32_t entry = la.GetUndoTop() - e;
+            const TRect r = la.GetUndoRect(entry);
+            ASSERT_EQ(r, lb.GetUndoRect(lb.GetUndoTop() - e));
+            const TBlockImage& ua = la.GetUndoImage(entry);
+            const TBlockImage& ub = lb.GetUndoImage(lb.GetUndoTop() - e);
+            int32_t undoDiffer = 0;
+            for (int32_t y = 0; y < r.h; ++y)
+                for (int32_t x = 0; x < r.w; ++x)
+                    undoDiffer += (ua.GetPixel(x, y) & 0xFFFFFF) != (ub.GetPixel(x, y) & 0xFFFFFF);
+            EXPECT_EQ(undoDiffer, 0) << "undo entry " << e;
+        }
+    }
+}
+
+using TPointList = std::initializer_list<std::array<float, 3>>;
+
+// A document edited as the program's windows edit it: each edit is recorded into
+// the document's record first and then carried out, then the document recomposited.
+class LiveDocument {
+public:
+    TPaper Paper;
+    TEventPacket Record;
+    TStroke Brush;
+    TFakePaintTarget Window{90, 70};
+
+    int32_t Active() const { return Paper.Layers->GetActiveIndex(); }
+    TLayerMng& Layers() { return *Paper.Layers; }
+
+    void NewCanvas(int32_t w, int32_t h) {
+        Record.RecordNewCanvas(w, h);
+        Paper.NewCanvas("NONAME", w, h);
+        Done();
+    }
+    void Stroke(uint8_t kind, uint32_t colour, float width, TPointList points) {
+        Brush.SetKind(kind);
+        Brush.SetColor(colour);
+        Brush.SetWidth(width);
+        Brush.SetLayer(Active());
+        bool first = true;
+        for (const auto& pt : points) {
+            if (first) {
+                Record.BeginStroke(Brush, pt[0], pt[1], pt[2]);
+                Paper.BeginStroke(Brush, pt[0], pt[1], pt[2]);
+            } else {
+                Record.AddStrokePoint(pt[0], pt[1], pt[2]);
+                Paper.StrokeTo(Brush, &Window, pt[0], pt[1], pt[2]);
+            }
+            first = false;
+        }
+        Record.EndStroke();
+        Paper.EndStroke(Brush, &Window);
+    }
+    void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        Brush.SetLayer(Active());
+        Record.RecordLine(Brush, x1, y1, x2, y2);
+        Paper.DrawLine(Brush, &Window, x1, y1, x2, y2);
+    }
+    void Select(int32_t layer) {
+        Record.RecordSelectLayer(layer);
+        Layers().SetActive(layer);
+    }
+    void Undo() {
+        Record.RecordUndo(Active());
+        Layers().Undo(Active());
+        Done();
+    }
+    void Filter(uint16_t code) {
+        const int32_t layer = Active();
+        Layers().PushUndo(layer);
+        switch (code) {
+        case evFlipLayer:
+            Record.RecordFlipLayerVertical(layer);
+            Layers().FlipLayerVertical(layer);
+            break;
+        case evMirrorLayer:
+            Record.RecordFlipLayerHorizontal(layer);
+            Layers().FlipLayerHorizontal(layer);
+            break;
+        case evRotateLayer180:
+            Record.RecordRotateLayer180(layer);
+            Layers().RotateLayer180(layer);
+            break;
+        case evNegateLayer:
+            Record.RecordNegateLayer(layer);
+            Layers().NegateLayer(layer);
+            break;
+        default:
+            Record.RecordClearLayer(layer);
+            Layers().ClearLayer(layer);
+            break;
+        }
+        Done();
+    }
+    void FillLayer(uint8_t r, uint8_t g, uint8_t b) {
+        Layers().PushUndo(Active());
+        Record.RecordFillLayer(Active(), r, g, b);
+        Layers().FillLayer(Paper.Selection->GetCurrent(), Active(), ColorOf(r, g, b));
+        Done();
+    }
+    void Offset(int32_t dx, int32_t dy) {
+        Layers().PushUndo(Active());
+        Record.RecordOffsetLayer(Active(), dx, dy);
+        Layers().OffsetLayer(Active(), dx, dy);
+        Done();
+    }
+    void Rect(bool fill, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t r, uint8_t g,
+              uint8_t b) {
+        if (fill) {
+            Record.RecordFillRect(Active(), x, y, w, h, r, g, b);
+            Paper.FillRect(Active(), x, y, w, h, ColorOf(r, g, b));
+        } else {
+            Record.RecordEraseRect(Active(), x, y, w, h);
+            Paper.EraseRect(Active(), x, y, w, h);
+        }
+        Done();
+    }
+    void Polygon(bool fill, const std::vector<TPoint>& points, uint8_t r, uint8_t g, uint8_t b) {
+        const int32_t n = int32_t(points.size());
+        int32_t x, y, w, h;
+        GetPointsBounds(points.data(), n, x, y, w, h);
+        Layers().PushUndoRect(Active(), x, y, w, h);
+        if (fill) {
+            Record.RecordFillPolygon(Active(), points.data(), n, r, g, b);
+            Layers().FillPolygon(Active(), *Paper.Selection, points.data(), n, ColorOf(r, g, b));
+        } else {
+            Record.RecordErasePolygon(Active(), points.data(), n);
+            Layers().ErasePolygon(Active(), *Paper.Selection, points.data(), n);
+        }
+        Done();
+    }
+    // Edits that the program follows by the clear-undo event.
+    void ThenUndoReset() {
+        Record.RecordUndoReset();
+        Layers().ClearAllUndo();
+        Done();
+    }
+    void Done() { Paper.Recomposite(); }
+
+    static uint32_t ColorOf(uint8_t r, uint8_t g, uint8_t b) {
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+};
+
+// Every brush kind, layer operation and canvas operation, in the order a user
+// might make them.
+void DrawEverything(LiveDocument& live) {
+    TLayerMng* layers = nullptr;
+    auto L = [&]() -> TLayerMng& { return *(layers = live.Paper.Layers.get()); };
+    TEventPacket& rec = live.Record;
+
+    live.NewCanvas(70, 50);
+    rec.RecordPaperColor(250, 240, 230);
+    L().SetPaperColor(0xFAF0E6);
+    live.Brush.SetMin(30.0f);
+    live.Brush.SetIfSize(1);
+    live.Brush.SetIfTransparency(1);
+    live.Brush.SetGamma(1.3f);
+    live.Stroke(bkPen, 0x203040, 4.3f,
+                {{-3.5f, 10.2f, 0.1f},
+                 {12.7f, 14.1f, 0.53f},
+                 {30.2f, 20.9f, 0.91f},
+                 {55.5f, 30.3f, 0.77f},
+                 {75.0f, 44.0f, 0.2f}});
+    live.Brush.SetEffect(60.0f);
+    live.Brush.SetEnv(40.0f);
+    live.Brush.SetSpeed(25.0f);
+    live.Stroke(
+        bkWatercolor, 0xC04020, 6.6f,
+        {{10.0f, 40.0f, 0.6f}, {20.5f, 30.5f, 0.8f}, {33.3f, 12.1f, 0.95f}, {45.0f, 5.0f, 0.4f}});
+    live.Stroke(bkBlur, 0, 5.0f, {{5.0f, 12.0f, 1.0f}, {25.0f, 20.0f, 0.7f}, {69.0f, 40.0f, 1.0f}});
+    live.Stroke(bkBlur2, 0, 7.5f, {{14.0f, 16.0f, 0.9f}, {40.0f, 26.0f, 0.6f}});
+
+    rec.RecordAddLayer(ModeAdd);
+    L().AddLayer(ModeAdd);
+    live.Done();
+    live.Stroke(bkPen, 0x606060, 9.0f, {{60.0f, 5.0f, 0.5f}, {40.0f, 45.0f, 1.0f}});
+    live.Line(2, 48, 67, 3);
+    rec.RecordLayerOpacity(1, 140);
+    L().SetOpacity(1, 140);
+    live.Select(0);
+    live.Stroke(bkEraser, 0, 3.5f,
+                {{0.0f, 0.0f, 1.0f}, {35.0f, 25.0f, 0.5f}, {69.9f, 49.9f, 1.0f}});
+    live.Undo();
+    live.Stroke(bkEraser, 0, 2.5f, {{30.0f, 0.0f, 0.8f}, {30.0f, 49.0f, 0.8f}});
+
+    rec.RecordAddLayer(ModeSubtract);
+    L().AddLayer(ModeSubtract);
+    live.Rect(true, 50, 30, 40, 40, 90, 80, 70);
+    live.Rect(false, 55, 35, 5, 5, 0, 0, 0);
+    live.Polygon(true, {{5, 5}, {30, 8}, {12, 30}}, 30, 60, 90);
+    live.Polygon(false, {{8, 8}, {20, 10}, {10, 20}, {9, 12}}, 0, 0, 0);
+    live.Offset(-7, 3);
+    live.Filter(evFlipLayer);
+    live.Filter(evMirrorLayer);
+    live.Filter(evRotateLayer180);
+    live.Filter(evNegateLayer);
+    rec.RecordLayerOpacity(2, 40);
+    L().SetOpacity(2, 40);
+    rec.RecordLayerMode(2, ModeAdd);
+    L().SetMode(2, ModeAdd);
+    rec.RecordLayerVisible(1, false);
+    L().SetVisible(1, 0);
+    live.Done();
+    rec.RecordSoloVisible(2);
+    L().SoloVisible(2);
+    rec.RecordSoloVisible(1);
+    L().SoloVisible(1);
+    live.Done();
+    rec.RecordLayerVisible(1, true);
+    L().SetVisible(1, 1);
+    live.Done();
+
+    rec.RecordDuplicateLayer(0);
+    EXPECT_TRUE(L().DuplicateLayer(0));
+    live.Done();
+    live.FillLayer(200, 220, 240);
+    live.Undo();
+    live.Filter(evClearSelection);
+    live.Undo();
+    rec.RecordMoveLayer(3, 1);
+    EXPECT_TRUE(L().MoveLayer(3, 1));
+    live.Done();
+    rec.RecordLayerUndoReset(1);
+    L().ClearUndo(1);
+    rec.RecordMergeDown(1);
+    EXPECT_TRUE(L().MergeDown(1));
+    live.ThenUndoReset();
+    rec.RecordAddLayer(ModeMultiply);
+    L().AddLayer(ModeMultiply);
+    live.Stroke(bkPen, 0x0000A0, 2.0f, {{3.0f, 3.0f, 1.0f}, {60.0f, 8.0f, 1.0f}});
+    rec.RecordDeleteLayer(1);
+    EXPECT_TRUE(L().DeleteLayer(1));
+    live.ThenUndoReset();
+
+    rec.RecordCanvasSize(80, 44, 4);
+    live.Paper.ChangeCanvasSize(80, 44, 4);
+    live.ThenUndoReset();
+    rec.RecordResolution(60, 50);
+    live.Paper.ChangeResolution(60, 50);
+    live.ThenUndoReset();
+    rec.RecordRotateCanvasRight();
+    live.Paper.Rotate90(1);
+    live.ThenUndoReset();
+    live.Stroke(bkWatercolor, 0x30A030, 5.0f, {{2.0f, 2.0f, 0.5f}, {40.0f, 50.0f, 0.9f}});
+    rec.RecordRotateCanvasLeft();
+    live.Paper.Rotate90(0);
+    live.ThenUndoReset();
+    rec.RecordFlipVisibleVertical();
+    L().FlipVisibleVertical();
+    live.ThenUndoReset();
+    rec.RecordFlipVisibleHorizontal();
+    L().FlipVisibleHorizontal();
+    live.ThenUndoReset();
+    rec.RecordRotateVisible180();
+    L().RotateVisible180();
+    live.ThenUndoReset();
+    // a negated add or subtract layer would cover everything: they sit it out
+    // and the negated multiply layers are thinned so that they do not
+    auto showOthers = [&](bool visible) {
+        for (int32_t i = 0; i <= L().GetLastIndex(); ++i) {
+            if (L().GetMode(i) != ModeMultiply) {
+                rec.RecordLayerVisible(i, visible);
+                L().SetVisible(i, visible ? 1 : 0);
+            } else if (visible) {
+                rec.RecordLayerOpacity(i, 90);
+                L().SetOpacity(i, 90);
+            }
+        }
+        live.Done();
+    };
+    showOthers(false);
+    rec.RecordNegateVisible();
+    L().NegateVisible();
+    live.ThenUndoReset();
+    showOthers(true);
+    live.Select(L().GetLastIndex());
+    rec.RecordLayerMode(live.Active(), ModeMultiply);
+    L().SetMode(live.Active(), ModeMultiply);
+    live.Stroke(bkBlur, 0, 4.0f, {{1.0f, 1.0f, 1.0f}, {59.0f, 49.0f, 1.0f}});
+    showOthers(false);
+    rec.RecordMergeVisible();
+    EXPECT_TRUE(L().MergeVisible());
+    live.ThenUndoReset();
+    showOthers(true);
+    live.Stroke(bkBlur2, 0, 3.0f, {{10.0f, 40.0f, 1.0f}, {50.0f, 10.0f, 0.5f}});
+    live.Stroke(bkPen, 0xFF00FF, 1.2f, {{58.0f, 2.0f, 0.3f}, {2.0f, 47.0f, 0.7f}});
+    live.Undo();
+    live.Stroke(bkPen, 0xFF00FF, 1.7f, {{58.0f, 2.0f, 0.3f}, {2.0f, 47.0f, 0.7f}});
+    (void)layers;
+}
+
+} // namespace
+
+TEST(ReplayStep, StrokeIsReplayedPointByPoint) {
+    TPaper paper;
+    Offline(paper);
+    const TStroke pen = Brush(bkBlur2, 1, 0x112233, 4.0f);
+    const Bytes stroke = StrokeBytes(pen, {{2, 2, 1}, {8, 8, 1}, {14, 12, 0.5f}, {20, 18, 1}});
+    TEventPacket packet;
+    // the marker goes in with the stroke start; the stroke waits until it is whole
+    const Bytes all = Cat({Marker(7), stroke, Select1});
+    packet.Stream.WriteBuf(all.data(), 2 + 27 + 6);
+    TStroke brush;
+    bool refresh = true;
+    uint16_t code = Sentinel;
+    EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code));
+    EXPECT_FALSE(refresh);
+    EXPECT_EQ(code, Sentinel);
+    EXPECT_EQ(packet.Stream.ReadPos, 0);
+    packet.Stream.WriteBuf(all.data() + 2 + 27 + 6, int32_t(all.size()) - (2 + 27 + 6));
+
+    EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code));
+    EXPECT_FALSE(refresh);
+    EXPECT_EQ(code, bkBlur2);
+    EXPECT_EQ(packet.Stream.ReadPos, 2 + 27);
+    EXPECT_TRUE(packet.StrokeOpen);
+    EXPECT_EQ(packet.PointCount, 3);
+    EXPECT_EQ(brush.Kind, bkBlur2);
+    EXPECT_EQ(brush.Layer, 1);
+    EXPECT_TRUE(paper.IsStrokeOpen(brush));
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        code = Sentinel;
+        refresh = true;
+        EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code));
+        EXPECT_FALSE(refresh);
+        EXPECT_EQ(code, Sentinel);
+        EXPECT_EQ(packet.Stream.ReadPos, 2 + 27 + 6 * i);
+        EXPECT_EQ(packet.StrokeOpen, i < 3);
+        EXPECT_EQ(paper.IsStrokeOpen(brush), i < 3);
+        EXPECT_EQ(UndoCount(paper, 1), i < 3 ? 0 : 1);
+    }
+    EXPECT_TRUE(CompositeIsCurrent(paper));
+    EXPECT_EQ(paper.Layers->GetWorkCache().IsLocked(1), false);
+    EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code));
+    EXPECT_EQ(code, evSelectLayer);
+    EXPECT_EQ(packet.Stream.ReadPos, int32_t(all.size()));
+}
+
+TEST(ReplayStep, SkippedStrokeLeavesThePacketAndTheBrush) {
+    TPaper paper;
+    Network(paper);
+    TEventPacket packet;
+    const Bytes all = Cat({StrokeBytes(PenOn0, {{1, 1, 1}, {4, 4, 1}, {6, 2, 1}}),
+                           StrokeBytes(PenOn2, {{1, 1, 1}, {4, 4, 1}})});
+    packet.Stream.WriteBuf(all.data(), int32_t(all.size()));
+    packet.PointCount = 17; // what the replay left there before
+    TStroke brush = Brush(bkWatercolor, 3, 0x0A0B0C, 7.0f);
+    bool refresh = false;
+    uint16_t code = Sentinel;
+    EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code, Member1));
+    EXPECT_TRUE(refresh);
+    EXPECT_EQ(packet.Stream.ReadPos, 27 + 12);
+    EXPECT_FALSE(packet.StrokeOpen);
+    EXPECT_EQ(packet.PointCount, 17);
+    EXPECT_EQ(brush.Kind, bkWatercolor);
+    EXPECT_EQ(brush.Layer, 3);
+    EXPECT_EQ(brush.Color, 0x0A0B0Cu);
+    // the next stroke is the sender's own and goes on point by point
+    EXPECT_TRUE(paper.ReplayStep(packet, brush, nullptr, refresh, code, Member1));
+    EXPECT_TRUE(packet.StrokeOpen);
+    EXPECT_EQ(brush.Layer, 2);
+}
+
+TEST(ReplayStep, RectangleUndoRestoresTheLayer) {
+    TPaper paper;
+    Offline(paper);
+    const uint64_t before = Digest(paper);
+    TEventPacket packet;
+    packet.RecordFillRect(0, -30, -30, 200, 200, 1, 2, 3);
+    packet.RecordUndo(0);
+    packet.AddEndMark();
+    TStroke brush;
+    EXPECT_EQ(ReplayAll(paper, packet, brush, nullptr), 3);
+    // the fill pushed one entry, clipped to the tile grid, and the undo took it again
+    EXPECT_EQ(Digest(paper), before);
+    EXPECT_TRUE(CompositeIsCurrent(paper));
+}
+
+TEST(ReplayStep, MembersInterleavePointByPoint) {
+    // Two senders' strokes replayed call by call end as when replayed one by one.
+    const TStroke a = Brush(bkPen, 0, 0x800000, 5.0f);
+    const TStroke b = Brush(bkWatercolor, 2, 0x008080, 6.0f);
+    const Bytes first = StrokeBytes(a, {{1, 1, 1}, {10, 12, 0.5f}, {20, 5, 1}, {23, 19, 0.7f}});
+    const Bytes second = StrokeBytes(b, {{20, 1, 1}, {3, 18, 0.9f}, {12, 10, 0.6f}});
+    TPaper together, apart;
+    Network(together);
+    Network(apart);
+    const TLayerRange member0{0, 1, false};
+    TEventPacket pa, pb;
+    pa.Stream.WriteBuf(first.data(), int32_t(first.size()));
+    pb.Stream.WriteBuf(second.data(), int32_t(second.size()));
+    TStroke ba, bb;
+    bool refresh;
+    uint16_t code;
+    for (int i = 0; i < 5; ++i) {
+        together.ReplayStep(pa, ba, nullptr, refresh, code, member0);
+        together.ReplayStep(pb, bb, nullptr, refresh, code, Member1);
+    }
+    EXPECT_FALSE(together.AnyStrokeOpen());
+
+    TEventPacket qa, qb;
+    qa.Stream.WriteBuf(first.data(), int32_t(first.size()));
+    qb.Stream.WriteBuf(second.data(), int32_t(second.size()));
+    TStroke ca, cb;
+    ReplayAll(apart, qa, ca, nullptr, member0);
+    ReplayAll(apart, qb, cb, nullptr, Member1);
+    EXPECT_EQ(Digest(together), Digest(apart));
+    EXPECT_TRUE(CompositeIsCurrent(together));
+}
+
+TEST(ReplayStep, ReplayOfALiveDrawingIsBitIdentical) {
+    LiveDocument live;
+    DrawEverything(live);
+    ASSERT_TRUE(live.Record.MayRecord());
+    live.Record.AddEndMark();
+
+    // the recorded bytes as an imported file would hold them
+    TEventPacket imported;
+    bool locked = true;
+    ASSERT_TRUE(imported.LoadAndValidate(live.Record.Stream, locked));
+    EXPECT_FALSE(locked);
+    TPaper replayed;
+    TStroke brush;
+    TFakePaintTarget window(90, 70);
+    ReplayAll(replayed, imported, brush, &window);
+    EXPECT_EQ(imported.Stream.ReadPos, imported.Stream.Size);
+
+    live.Paper.Recomposite();
+    replayed.Recomposite();
+    EXPECT_EQ(Pixels(live.Paper.Composite), Pixels(replayed.Composite));
+    ExpectSameLayers(live.Paper, replayed);
+    // the drawing is not trivial
+    EXPECT_GT(live.Record.EventCount, 70);
+    EXPECT_GT(live.Paper.Layers->GetCount(), 1);
+    const std::vector<uint32_t> shown = Pixels(live.Paper.Composite);
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(), [&](uint32_t v) { return v != shown[0]; }),
+              1000);
 }
