@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace velmora;
@@ -1107,6 +1110,22 @@ TEST(ReplayStep, ReplayOfALiveDrawingIsBitIdentical) {
     replayed.Recomposite();
     EXPECT_EQ(Pixels(live.Paper.Composite), Pixels(replayed.Composite));
     ExpectSameLayers(live.Paper, replayed);
+
+    // a protected export, its markers read with the events behind them, gives the same
+    const std::string path =
+        ::testing::TempDir() + "velmora-replay-" + std::to_string(::getpid()) + ".vmk";
+    ASSERT_EQ(live.Record.ExportFile(path, true), TExportStatus::Exported);
+    TEventPacket protectedFile;
+    ASSERT_TRUE(protectedFile.ImportFile(path, locked));
+    std::remove(path.c_str());
+    EXPECT_TRUE(locked);
+    TPaper fromProtected;
+    TStroke protectedBrush;
+    ReplayAll(fromProtected, protectedFile, protectedBrush, &window);
+    EXPECT_EQ(protectedFile.Stream.ReadPos, protectedFile.Stream.Size);
+    fromProtected.Recomposite();
+    EXPECT_EQ(Pixels(live.Paper.Composite), Pixels(fromProtected.Composite));
+    ExpectSameLayers(live.Paper, fromProtected);
     // the drawing is not trivial
     EXPECT_GT(live.Record.EventCount, 70);
     EXPECT_GT(live.Paper.Layers->GetCount(), 1);
