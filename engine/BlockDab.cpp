@@ -52,6 +52,18 @@ int64_t SpanCount(int64_t x, int64_t c, int64_t h) {
     return std::max<int64_t>(0, hi - lo + 1);
 }
 
+// The pixels a span from a0 to a1 covers along a line of limit pixels: put(position,
+// value) for each, the value V scaled by the pixel's coverage.
+template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limit, Put put) {
+    const int64_t c = Trunc((a0 + a1) / 2.0f * 64.0f), h = Trunc((a1 - a0) / 2.0f * 64.0f);
+    int32_t from, to;
+    if (!DabRange(Trunc(a0 - 1.0f), Trunc(a1 + 1.0f), limit, from, to)) return;
+    for (int32_t i = from; i <= to; ++i) {
+        const int64_t count = SpanCount(i, c, h);
+        if (count > 0) put(i, int32_t((V * count) / 64));
+    }
+}
+
 } // namespace
 
 void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
@@ -128,27 +140,15 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
 void TBlockChannel::DrawHSpan(int32_t y, uint8_t value, float x0, float x1, float opacity,
                               bool keepMax) {
     if (y < 0 || y >= GridHeight()) return;
-    const int64_t V = DabValue(value, opacity);
-    const int64_t c = Trunc((x0 + x1) / 2.0f * 64.0f), h = Trunc((x1 - x0) / 2.0f * 64.0f);
-    int32_t from, to;
-    if (!DabRange(Trunc(x0 - 1.0f), Trunc(x1 + 1.0f), GridWidth(), from, to)) return;
-    for (int32_t x = from; x <= to; ++x) {
-        const int64_t count = SpanCount(x, c, h);
-        if (count > 0) PutDab(x, y, int32_t((V * count) / 64), keepMax);
-    }
+    SpanValues(DabValue(value, opacity), x0, x1, GridWidth(),
+               [&](int32_t x, int32_t o) { PutDab(x, y, o, keepMax); });
 }
 
 void TBlockChannel::DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity,
                               bool keepMax) {
     if (x < 0 || x >= GridWidth()) return;
-    const int64_t V = DabValue(value, opacity);
-    const int64_t c = Trunc((y0 + y1) / 2.0f * 64.0f), h = Trunc((y1 - y0) / 2.0f * 64.0f);
-    int32_t from, to;
-    if (!DabRange(Trunc(y0 - 1.0f), Trunc(y1 + 1.0f), GridHeight(), from, to)) return;
-    for (int32_t y = from; y <= to; ++y) {
-        const int64_t count = SpanCount(y, c, h);
-        if (count > 0) PutDab(x, y, int32_t((V * count) / 64), keepMax);
-    }
+    SpanValues(DabValue(value, opacity), y0, y1, GridHeight(),
+               [&](int32_t y, int32_t o) { PutDab(x, y, o, keepMax); });
 }
 
 namespace {

@@ -108,7 +108,7 @@ void TMySocket::ResetSession() {
     LastHeard = LastKeepAlive;
 }
 
-bool TMySocket::Listen(int port, const std::string& userName, const std::string& password) {
+void TMySocket::BeginSession(const std::string& userName, const std::string& password) {
     CloseSocket();
     OnChat = nullptr;
     OnStateChange = nullptr;
@@ -116,6 +116,10 @@ bool TMySocket::Listen(int port, const std::string& userName, const std::string&
     Password = FieldRoundTrip(password);
     ResetSession();
     ServerMode = 0;
+}
+
+bool TMySocket::Listen(int port, const std::string& userName, const std::string& password) {
+    BeginSession(userName, password);
     State = ssIdle;
     if (port < 0 || port > 65535 || !FDriver->Listen(port)) {
         FDriver->CloseAll();
@@ -139,13 +143,7 @@ int TMySocket::GetListenPort() const {
 
 void TMySocket::Connect(const std::string& address, int port, const std::string& userName,
                         const std::string& password) {
-    CloseSocket();
-    OnChat = nullptr;
-    OnStateChange = nullptr;
-    UserName = FieldRoundTrip(userName);
-    Password = FieldRoundTrip(password);
-    ResetSession();
-    ServerMode = 0;
+    BeginSession(userName, password);
     State = ssConnected;
     if (port < 1 || port > 65535 || !FDriver->Connect(address, port)) {
         FDriver->CloseAll();

@@ -185,6 +185,8 @@ private:
     INetConnection* FClient = nullptr;
 
     void ResetSession();
+    // Closes what is open and starts a session of this user, neither serving nor connected.
+    void BeginSession(const std::string& userName, const std::string& password);
     void ResetSlot(TMemberSlot& slot);
     int64_t QueueEnd() const { return QueueBase + SendQueue.Size; }
     bool AppendFrame(int32_t kind, int32_t sender, int32_t destination, const void* payload,
