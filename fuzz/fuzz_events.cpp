@@ -1,12 +1,70 @@
 // Event files: validation and import of arbitrary bytes, a plain export and
 // re-import of what was taken, and the replay of it into a small document.
 #include "FuzzFile.h"
+#include "SmallCanvas.h"
 #include "engine/EventPacket.h"
+#include "engine/Paper.h"
 
 #include <cstdlib>
 #include <cstring>
 
 using namespace velmora;
+
+namespace {
+
+// Enough for any stream of the fuzzer's length; a replay that is still going after
+// this many steps does not end.
+constexpr int64_t MaxReplaySteps = 1 << 20;
+
+uint16_t GetU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void FoldU16(uint8_t* p) {
+    const int32_t v = FoldSide(GetU16(p));
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// Folds the sizes of the canvas events of a validated stream into small ones.
+void FoldCanvasSizes(TMyMemory& stream) {
+    uint8_t* data = stream.GetData();
+    for (int32_t pos = 0; pos + 2 <= stream.Size;) {
+        const uint16_t code = GetU16(data + pos);
+        if (IsLockMarker(code)) {
+            pos += 2;
+            continue;
+        }
+        int32_t size;
+        if (MeasureEvent(data + pos, stream.Size - pos, size) != TEventFit::Complete) return;
+        if (code == evNewCanvas || code == evCanvasSize || code == evResolution) {
+            FoldU16(data + pos + 2);
+            FoldU16(data + pos + 4);
+        }
+        pos += size;
+    }
+}
+
+// Replays the imported stream as the program does after an import: step by step,
+// the whole document recomposited after an event that did not paint itself.
+void Replay(TEventPacket& packet) {
+    FoldCanvasSizes(packet.Stream);
+    packet.Stream.Rewind();
+    TPaper paper;
+    TStroke brush;
+    bool ended = false;
+    for (int64_t step = 0; step < MaxReplaySteps && !ended; ++step) {
+        bool refresh = false;
+        uint16_t code = 0;
+        ended = !paper.ReplayStep(packet, brush, nullptr, refresh, code);
+        if (refresh) paper.Recomposite();
+    }
+    if (!ended) std::abort();
+    // A valid stream ends on its end mark, which the import's caller then drops.
+    if (packet.StrokeOpen || !packet.DropEndMark()) std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEventPacket packet;
@@ -31,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         std::remove(copy.c_str());
     }
+    Replay(packet);
     return 0;
 }

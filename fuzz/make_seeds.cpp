@@ -3,6 +3,7 @@
 #include "TransportScript.h"
 #include "engine/EventPacket.h"
 #include "engine/ImageFiles.h"
+#include "engine/Paper.h"
 #include "engine/Stroke.h"
 #include "net/MySocket.h"
 
@@ -176,6 +177,32 @@ bool EventSeeds(const fs::path& dir) {
     return ok;
 }
 
+// Documents: the every-event recording replayed and saved with its record, and a
+// one-layer 1 x 1 document.
+bool DocumentSeeds(const fs::path& dir) {
+    bool ok = true;
+    {
+        TEventPacket record;
+        RecordEveryEvent(record);
+        ok &= record.AddEndMark();
+        record.Stream.Rewind();
+        TPaper paper;
+        TStroke brush;
+        bool refresh = false;
+        uint16_t code = 0;
+        while (paper.ReplayStep(record, brush, nullptr, refresh, code)) {
+        }
+        ok &= record.DropEndMark();
+        ok &= paper.SaveToFile((dir / "every-event.vmi").string(), record) == TDocSaveStatus::Saved;
+    }
+    TPaper tiny;
+    TEventPacket record;
+    record.RecordNewCanvas(1, 1);
+    ok &= tiny.NewCanvas("NONAME", 1, 1);
+    ok &= tiny.SaveToFile((dir / "tiny.vmi").string(), record) == TDocSaveStatus::Saved;
+    return ok;
+}
+
 TBytes Login(const char* name, const char* password) {
     TBytes login(size_t(kLoginSize), 0);
     for (size_t i = 0; name[i] != 0 && i < 15; ++i) login[i] = uint8_t(name[i]);
@@ -244,8 +271,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    const char* targets[] = {"fuzz_bmp", "fuzz_jpeg", "fuzz_events", "fuzz_transport_host",
-                             "fuzz_transport_member"};
+    const char* targets[] = {"fuzz_bmp",      "fuzz_jpeg",           "fuzz_events",
+                             "fuzz_document", "fuzz_transport_host", "fuzz_transport_member"};
     std::error_code error;
     for (const char* t : targets) fs::create_directories(root / t, error);
     if (error) {
@@ -253,7 +280,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok = ImageSeeds(root / "fuzz_bmp", root / "fuzz_jpeg") &&
-                    EventSeeds(root / "fuzz_events") &&
+                    EventSeeds(root / "fuzz_events") && DocumentSeeds(root / "fuzz_document") &&
                     TransportSeeds(root / "fuzz_transport_host", root / "fuzz_transport_member");
     if (!ok) {
         std::fprintf(stderr, "could not write every seed under %s\n", root.c_str());
