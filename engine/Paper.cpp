@@ -154,9 +154,28 @@ void TPaper::Recomposite() {
 
 void TPaper::RecompositeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!HasCanvas() || !ClipFillRect(Composite.Width, Composite.Height, x, y, w, h)) return;
-    FillPaper(x, y, w, h);
-    for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i)
-        if (Layers->GetVisible(i)) ApplyLayer(i, *Layers->GetImage(i), x, y, w, h, x, y);
+    CompositeRect(x, y, w, h, -1, nullptr);
+}
+
+void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
+                           const TBlockImage* work) {
+    // Block by block of the tile grid, so that every layer goes over a block of the
+    // composite while that block stays in the cache.
+    for (int32_t by = y; by < y + h;) {
+        const int32_t bh = std::min(y + h, (by / TileSize + 1) * TileSize) - by;
+        for (int32_t bx = x; bx < x + w;) {
+            const int32_t bw = std::min(x + w, (bx / TileSize + 1) * TileSize) - bx;
+            FillPaper(bx, by, bw, bh);
+            for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
+                if (!Layers->GetVisible(i)) continue;
+                const TBlockImage& source =
+                    i == index && work != nullptr ? *work : *Layers->GetImage(i);
+                ApplyLayer(i, source, bx, by, bw, bh, bx, by);
+            }
+            bx += bw;
+        }
+        by += bh;
+    }
 }
 
 void TPaper::RecompositeShifted(int32_t index, int32_t dx, int32_t dy) {
@@ -378,7 +397,6 @@ void TPaper::RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t lef
     const int32_t w = right - left, h = bottom - top;
     if (w < 1 || h < 1) return;
 
-    FillPaper(left, top, w, h);
     const int32_t index = brush.Layer;
     TFlowImage& cache = Layers->GetWorkCache();
     TBlockImage* work = Layers->IsIndex(index) ? cache.FindImage(index) : nullptr;
@@ -395,11 +413,7 @@ void TPaper::RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t lef
             image.BlurMaskedRectTo(*work, *coverage, left, top, w, h);
         }
     }
-    for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
-        if (!Layers->GetVisible(i)) continue;
-        const TBlockImage& source = i == index && work != nullptr ? *work : *Layers->GetImage(i);
-        ApplyLayer(i, source, left, top, w, h, left, top);
-    }
+    CompositeRect(left, top, w, h, index, work);
     UpdateThumbnailRect(left, top, w, h);
     PaintRect(window, left, top, w, h);
 }

@@ -173,6 +173,10 @@ private:
     std::unique_ptr<TOpenStroke> TakeOpen(const TStroke& stroke);
     void ForgetStrokes();
     void FillPaper(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Fills the composite rectangle with the paper and applies every visible layer's
+    // image over it; the layer at index uses work instead when work is given.
+    void CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
+                       const TBlockImage* work);
     // Applies the layer's image (or the given source) onto the composite rectangle.
     void ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
                     int32_t h, int32_t dstX, int32_t dstY);

@@ -1,6 +1,7 @@
 #include "TrueCnvs.h"
 
 #include "Pascal.h"
+#include "TrueCnvsBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,23 @@ template <class F> uint32_t PerChannel(uint32_t d, uint32_t s, F f) {
     const uint32_t g = f((d >> 8) & 0xFF, (s >> 8) & 0xFF);
     const uint32_t r = f((d >> 16) & 0xFF, (s >> 16) & 0xFF);
     return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+// The layer blends of the clipped rectangle, row by row. A raster blended onto
+// itself reads its old pixels.
+void BlendRowsTo(const TTC& src, TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
+                 int32_t dstX, int32_t dstY, uint8_t opacity,
+                 void (*row)(uint32_t*, const uint32_t*, int32_t, uint8_t)) {
+    if (opacity == 0) return;
+    if (&src == &dst) {
+        const TTC old = src;
+        BlendRowsTo(old, dst, srcX, srcY, w, h, dstX, dstY, opacity, row);
+        return;
+    }
+    CopyArea a{w, h, srcX, srcY, dstX, dstY};
+    if (!src.ClipRect(dst, a)) return;
+    for (int32_t j = 0; j < a.Height; ++j)
+        row(dst.Row(a.DstY + j) + a.DstX, src.Row(a.SrcY + j) + a.SrcX, a.Width, opacity);
 }
 
 } // namespace
@@ -213,36 +231,17 @@ void TTC::DrawRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
 
 void TTC::AddRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
                     int32_t dstY, uint8_t opacity) const {
-    if (opacity == 0) return;
-    const auto& scale = MulTable[opacity];
-    CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [&](uint32_t d, uint32_t s) {
-        return PerChannel(d, s, [&](uint32_t dc, uint32_t sc) {
-            return std::min<uint32_t>(255, dc + (opacity == 255 ? sc : scale[sc]));
-        });
-    });
+    BlendRowsTo(*this, dst, srcX, srcY, w, h, dstX, dstY, opacity, AddRow);
 }
 
 void TTC::SubRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
                     int32_t dstY, uint8_t opacity) const {
-    if (opacity == 0) return;
-    const auto& scale = MulTable[opacity];
-    CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [&](uint32_t d, uint32_t s) {
-        return PerChannel(d, s, [&](uint32_t dc, uint32_t sc) {
-            const uint32_t v = opacity == 255 ? sc : scale[sc];
-            return dc > v ? dc - v : 0u;
-        });
-    });
+    BlendRowsTo(*this, dst, srcX, srcY, w, h, dstX, dstY, opacity, SubRow);
 }
 
 void TTC::MulRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
                     int32_t dstY, uint8_t opacity) const {
-    if (opacity == 0) return;
-    const auto& toWhite = InvMulTable[opacity];
-    CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [&](uint32_t d, uint32_t s) {
-        return PerChannel(d, s, [&](uint32_t dc, uint32_t sc) {
-            return uint32_t(MulTable[dc][opacity == 255 ? sc : toWhite[sc]]);
-        });
-    });
+    BlendRowsTo(*this, dst, srcX, srcY, w, h, dstX, dstY, opacity, MulRow);
 }
 
 void TTC::ColorThroughMask(const TChannel& mask, int32_t maskX, int32_t maskY, int32_t w, int32_t h,

@@ -1,0 +1,117 @@
+// The layer blends row by row. The tables' divisions by 255 are exact integer
+// identities, (x div 255) = ((x + 1) * 257) >> 16 for 0 <= x <= 65025, which
+// vectorise where table lookups do not.
+#include "TrueCnvsBlend.h"
+
+#include "Channel.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMORA_X86_BLEND 1
+#endif
+
+namespace velmora {
+
+namespace {
+
+enum class TBlend { Mul, Add, Sub };
+
+template <TBlend B> uint32_t BlendChannel(uint32_t d, uint32_t s, uint8_t o) {
+    if constexpr (B == TBlend::Mul) {
+        return MulTable[d][o == 255 ? s : InvMulTable[o][s]];
+    } else {
+        const uint32_t v = o == 255 ? s : MulTable[o][s];
+        if constexpr (B == TBlend::Add)
+            return std::min<uint32_t>(255, d + v);
+        else
+            return d > v ? d - v : 0u;
+    }
+}
+
+template <TBlend B> void TableRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t dp = d[i], sp = s[i];
+        const uint32_t b = BlendChannel<B>(dp & 0xFF, sp & 0xFF, o);
+        const uint32_t g = BlendChannel<B>((dp >> 8) & 0xFF, (sp >> 8) & 0xFF, o);
+        const uint32_t r = BlendChannel<B>((dp >> 16) & 0xFF, (sp >> 16) & 0xFF, o);
+        d[i] = (dp & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
+#ifdef VELMORA_X86_BLEND
+
+// x div 255 in 16-bit lanes holding 0..65025.
+__attribute__((target("avx2"))) inline __m256i Div255Lanes(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
+}
+
+// (o * v) div 255 of the bytes of v, as bytes.
+__attribute__((target("avx2"))) inline __m256i ScaleBytes(__m256i v, __m256i o) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = Div255Lanes(_mm256_mullo_epi16(o, _mm256_unpacklo_epi8(v, zero)));
+    const __m256i hi = Div255Lanes(_mm256_mullo_epi16(o, _mm256_unpackhi_epi8(v, zero)));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+template <TBlend B>
+__attribute__((target("avx2"))) void Avx2Row(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i all = _mm256_set1_epi8(char(0xFF));
+    const __m256i op = _mm256_set1_epi16(o);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i r;
+        if constexpr (B == TBlend::Mul) {
+            // s' = 255 - (o * (255 - s)) div 255; 255 - x of a byte is its complement.
+            if (o != 255) sv = _mm256_xor_si256(ScaleBytes(_mm256_xor_si256(sv, all), op), all);
+            const __m256i lo = Div255Lanes(
+                _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero)));
+            const __m256i hi = Div255Lanes(
+                _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero)));
+            r = _mm256_packus_epi16(lo, hi);
+        } else {
+            if (o != 255) sv = ScaleBytes(sv, op);
+            if constexpr (B == TBlend::Add)
+                r = _mm256_adds_epu8(dv, sv);
+            else
+                r = _mm256_subs_epu8(dv, sv);
+        }
+        r = _mm256_or_si256(_mm256_andnot_si256(alpha, r), _mm256_and_si256(dv, alpha));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+    }
+    TableRow<B>(d + i, s + i, n - i, o);
+}
+
+#endif
+
+template <TBlend B> void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+#ifdef VELMORA_X86_BLEND
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        Avx2Row<B>(d, s, n, o);
+        return;
+    }
+#endif
+    TableRow<B>(d, s, n, o);
+}
+
+} // namespace
+
+void MulRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Mul>(d, s, n, opacity);
+}
+
+void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Add>(d, s, n, opacity);
+}
+
+void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Sub>(d, s, n, opacity);
+}
+
+} // namespace velmora

@@ -1,0 +1,18 @@
+// Row kernels of the three layer blends. Each gives exactly what the blend tables
+// give, and uses wider instructions where the processor has them.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+// d[i] := d[i] blended with s[i] for n pixels: red, green and blue by the layer mode's
+// rule at the opacity (1..255), the alpha of d kept. d and s must not overlap.
+// Multiply: d := (d * s') div 255 with s' = s at 255, else 255 - (o * (255 - s)) div 255.
+void MulRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
+// Add: d := min(255, d + s'), s' = s at 255, else (o * s) div 255.
+void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
+// Subtract: d := max(0, d - s'), s' as for add.
+void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
+
+} // namespace velmora
