@@ -55,36 +55,50 @@ __attribute__((target("avx2"))) inline __m256i ScaleBytes(__m256i v, __m256i o) 
     return _mm256_packus_epi16(lo, hi);
 }
 
+// Eight pixels blended.
 template <TBlend B>
-__attribute__((target("avx2"))) void Avx2Row(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i dv, __m256i sv, uint8_t o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m256i all = _mm256_set1_epi8(char(0xFF));
     const __m256i op = _mm256_set1_epi16(o);
+    __m256i r;
+    if constexpr (B == TBlend::Mul) {
+        // s' = 255 - (o * (255 - s)) div 255; 255 - x of a byte is its complement.
+        if (o != 255) sv = _mm256_xor_si256(ScaleBytes(_mm256_xor_si256(sv, all), op), all);
+        const __m256i lo = Div255Lanes(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero)));
+        const __m256i hi = Div255Lanes(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero)));
+        r = _mm256_packus_epi16(lo, hi);
+    } else {
+        if (o != 255) sv = ScaleBytes(sv, op);
+        if constexpr (B == TBlend::Add)
+            r = _mm256_adds_epu8(dv, sv);
+        else
+            r = _mm256_subs_epu8(dv, sv);
+    }
+    return _mm256_or_si256(_mm256_andnot_si256(alpha, r), _mm256_and_si256(dv, alpha));
+}
+
+template <TBlend B>
+__attribute__((target("avx2"))) void Avx2Row(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        __m256i r;
-        if constexpr (B == TBlend::Mul) {
-            // s' = 255 - (o * (255 - s)) div 255; 255 - x of a byte is its complement.
-            if (o != 255) sv = _mm256_xor_si256(ScaleBytes(_mm256_xor_si256(sv, all), op), all);
-            const __m256i lo = Div255Lanes(
-                _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero)));
-            const __m256i hi = Div255Lanes(
-                _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero)));
-            r = _mm256_packus_epi16(lo, hi);
-        } else {
-            if (o != 255) sv = ScaleBytes(sv, op);
-            if constexpr (B == TBlend::Add)
-                r = _mm256_adds_epu8(dv, sv);
-            else
-                r = _mm256_subs_epu8(dv, sv);
-        }
-        r = _mm256_or_si256(_mm256_andnot_si256(alpha, r), _mm256_and_si256(dv, alpha));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+        auto* dp = reinterpret_cast<__m256i*>(d + i);
+        const __m256i dv = _mm256_loadu_si256(dp);
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(dp, Blend8<B>(dv, sv, o));
     }
-    TableRow<B>(d + i, s + i, n - i, o);
+    if (i < n) {
+        // The last 1..7 pixels through a mask; nothing beyond them is read or written.
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        auto* dp = reinterpret_cast<int*>(d + i);
+        const __m256i dv = _mm256_maskload_epi32(dp, mask);
+        const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
+        _mm256_maskstore_epi32(dp, mask, Blend8<B>(dv, sv, o));
+    }
 }
 
 #endif
