@@ -35,6 +35,8 @@ namespace {
 constexpr int32_t Side = 2048;
 constexpr int32_t LayerCount = 24;
 constexpr int32_t StrokeLayer = 12;
+// The preview window's picture at its designed size, which every refresh keeps current.
+constexpr int32_t PreviewSide = 116;
 
 // ---- the 24-layer document and its flat copies for pixman ----
 
@@ -75,6 +77,7 @@ public:
 
     TLayeredDocument() {
         Paper.NewCanvas("bench", Side, Side);
+        Paper.PreviewImage.SetSize(PreviewSide, PreviewSide);
         for (int32_t i = 1; i < LayerCount; ++i) Paper.Layers->AddLayer(ModeMultiply);
         Flat.resize(LayerCount);
         for (TTC& f : Flat) {
@@ -122,11 +125,13 @@ public:
         if (c.PixmanOp != PIXMAN_OP_CLEAR) ReportPixmanDifference();
     }
 
-    void PixmanComposite() {
+    // The paper, then the first count layers.
+    void PixmanComposite(int32_t count = LayerCount) {
         std::fill(PixmanTarget.Bits.begin(), PixmanTarget.Bits.end(),
                   Paper.Layers->GetPaperColor() | 0xFF000000u);
-        for (pixman_image_t* s : Sources)
-            pixman_image_composite32(Case->PixmanOp, s, Mask, Target, 0, 0, 0, 0, 0, 0, Side, Side);
+        for (int32_t i = 0; i < count; ++i)
+            pixman_image_composite32(Case->PixmanOp, Sources[std::size_t(i)], Mask, Target, 0, 0, 0,
+                                     0, 0, 0, Side, Side);
     }
 
     // Every layer tile on the canvas read once, and the composite written once.
@@ -145,9 +150,24 @@ public:
     }
 
 private:
+    // One layer, where the rounding differs by at most 1, and all of them, where the
+    // differences add up layer by layer.
     void ReportPixmanDifference() {
+        TLayerMng& layers = *Paper.Layers;
+        for (int32_t i = 1; i < LayerCount; ++i) layers.SetVisible(i, 0);
+        Paper.Recomposite();
+        PixmanComposite(1);
+        const int32_t single = LargestDifference();
+        for (int32_t i = 1; i < LayerCount; ++i) layers.SetVisible(i, 1);
         Paper.Recomposite();
         PixmanComposite();
+        std::printf("composite %s: largest channel difference against pixman %d for one layer, "
+                    "%d for %d layers\n",
+                    Case->Name, single, LargestDifference(), LayerCount);
+        std::fflush(stdout);
+    }
+
+    int32_t LargestDifference() const {
         int32_t largest = 0;
         for (int32_t y = 0; y < Side; ++y) {
             const uint32_t* a = Paper.Composite.Row(y);
@@ -157,9 +177,7 @@ private:
                     largest = std::max(largest, std::abs(int32_t((a[x] >> shift) & 0xFF) -
                                                          int32_t((b[x] >> shift) & 0xFF)));
         }
-        std::printf("composite %s: largest channel difference against pixman %d\n", Case->Name,
-                    largest);
-        std::fflush(stdout);
+        return largest;
     }
 };
 
@@ -341,7 +359,8 @@ struct TFileFixture {
     std::string Document, Plain;
     // The layers' pixels as the file holds them: three bytes each.
     int64_t PixelBytes = int64_t(LayerCount) * Side * Side * 3;
-    std::vector<uint8_t> Chunk = std::vector<uint8_t>(std::size_t(4) << 20, 0x5A);
+    // The plain I/O moves the same byte count between this buffer and the file.
+    std::vector<uint8_t> Bytes = std::vector<uint8_t>(std::size_t(PixelBytes), 0x5A);
 
     TFileFixture() {
         const char* tmp = std::getenv("TMPDIR");
@@ -353,6 +372,7 @@ struct TFileFixture {
         // One layer of noise, the rest typical strokes, all recorded.
         Record.RecordNewCanvas(Side, Side);
         Paper.NewCanvas("bench", Side, Side);
+        Paper.PreviewImage.SetSize(PreviewSide, PreviewSide);
         TTC noise(Side, Side);
         TRandom random(9);
         FillNoise(noise, random, 0, 255);
@@ -410,11 +430,8 @@ void PlainWrite(benchmark::State& state) {
     for (auto _ : state) {
         TMyFile file;
         if (!file.OpenWrite(f.Plain)) state.SkipWithError("cannot write");
-        for (int64_t left = f.PixelBytes; left > 0;) {
-            const int64_t n = std::min<int64_t>(left, int64_t(f.Chunk.size()));
-            file.Write(f.Chunk.data(), n);
-            left -= n;
-        }
+        if (file.Write(f.Bytes.data(), f.PixelBytes) != f.PixelBytes)
+            state.SkipWithError("cannot write");
         file.Close();
     }
     state.SetBytesProcessed(state.iterations() * f.PixelBytes);
@@ -425,8 +442,8 @@ void PlainRead(benchmark::State& state) {
     for (auto _ : state) {
         TMyFile file;
         if (!file.OpenRead(f.Plain)) state.SkipWithError("cannot read");
-        while (file.Read(f.Chunk.data(), int64_t(f.Chunk.size())) > 0) {
-        }
+        if (file.Read(f.Bytes.data(), f.PixelBytes) != f.PixelBytes)
+            state.SkipWithError("cannot read");
         file.Close();
     }
     state.SetBytesProcessed(state.iterations() * f.PixelBytes);
