@@ -1,6 +1,8 @@
 #include "engine/Block.h"
 #include "engine/Pascal.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,16 +11,9 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-// True when every pixel of a and b reads the same over both grids.
-bool SameImage(const TBlockImage& a, const TBlockImage& b) {
-    for (int32_t y = 0; y < a.GridHeight(); ++y)
-        for (int32_t x = 0; x < a.GridWidth(); ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-}
 
 std::vector<uint8_t> MaskRow(const TBlockChannel& m, int32_t y, int32_t x0, int32_t x1) {
     std::vector<uint8_t> row;
@@ -44,16 +39,6 @@ void LiteralBlurDisc(TBlockImage& dst, const TBlockImage& src, int32_t k, float 
                 for (int32_t i = x - k; i <= x + k; ++i) src.GetPixelParts(i, j, a, rr, g, b, true);
             const uint32_t n = uint32_t((2 * k + 1) * (2 * k + 1));
             dst.DrawPixel(x, y, 0xFF000000u | (rr / n) << 16 | (g / n) << 8 | (b / n), uint8_t(f));
-        }
-    }
-}
-
-void RandomPicture(TBlockImage& b, std::mt19937& rng) {
-    for (int32_t ty = 0; ty < b.GridRows(); ++ty) {
-        for (int32_t tx = 0; tx < b.GridColumns(); ++tx) {
-            if (rng() % 3 == 0) continue;
-            for (int32_t y = 0; y < 64; ++y)
-                for (int32_t x = 0; x < 64; ++x) b.SetPixel(tx * 64 + x, ty * 64 + y, rng());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/Block.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,19 +10,9 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-// Random pixels in about two thirds of the tiles; the others stay missing.
-void RandomPicture(TBlockImage& b, std::mt19937& rng) {
-    for (int32_t ty = 0; ty < b.GridRows(); ++ty) {
-        for (int32_t tx = 0; tx < b.GridColumns(); ++tx) {
-            if (rng() % 3 == 0) continue;
-            for (int32_t y = 0; y < 64; ++y)
-                for (int32_t x = 0; x < 64; ++x) b.SetPixel(tx * 64 + x, ty * 64 + y, rng());
-        }
-    }
-}
 
 void RandomRaster(TTC& t, std::mt19937& rng) {
     for (int32_t y = 0; y < t.Height; ++y)

@@ -1,25 +1,16 @@
 #include "engine/EventPacket.h"
 #include "engine/Stroke.h"
 
+#include "TestSupport.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Content(const TEventPacket& p) {
-    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& b : parts) all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
 
 // A pen of layer 2, colour $123456, pressure to size and opacity, the pen's
 // default values.

@@ -1,32 +1,22 @@
 #include "engine/EventPacket.h"
 #include "engine/Stroke.h"
 
+#include "FormatTrio.h"
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
 #include <random>
-#include <unistd.h>
+#include <tuple>
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Content(const TEventPacket& p) {
-    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& b : parts) all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
 
 Bytes Marker(int i) {
     return {uint8_t(i), 0x03};
@@ -55,28 +45,7 @@ Bytes AllMarkers(int skip = -1, int twice = -1) {
     return b;
 }
 
-class EventFileTest : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("velmora-eventfile-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string PathOf(const char* name) const { return (dir / name).string(); }
-    static Bytes ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void WriteAll(const std::string& path, const Bytes& b) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
-};
+class EventFileTest : public TempFolder {};
 
 // A record of `events` events before its end mark: a new canvas, then undos.
 TEventPacket& Fill(TEventPacket& p, int events) {
@@ -109,7 +78,71 @@ void FindMarkers(const Bytes& file, std::vector<int>& before, std::vector<int>& 
     }
 }
 
+// Plain event files, written by the export.
+struct EventFormatBase {
+    using Thing = TEventPacket;
+    static constexpr const char* Ending = ".vmk";
+    static constexpr std::size_t MagicSize = 2; // the first event's code
+    static constexpr std::size_t Tail = 0;
+    static constexpr int Fixtures = 2;
+    static void Make(int i, TEventPacket& p) {
+        if (i == 1) {
+            Fill(p, 50).AddEndMark();
+            return;
+        }
+        TStroke pen;
+        pen.SetWidth(1.5f);
+        p.RecordNewCanvas(320, 240);
+        p.BeginStroke(pen, 1, 2, 0.5f);
+        p.AddStrokePoint(3, 4, 1);
+        p.EndStroke();
+        const TPoint pts[] = {{1, 1}, {-5, 9}, {7, 7}};
+        p.RecordFillPolygon(0, pts, 3, 1, 2, 3);
+        p.RecordOffsetLayer(0, -3, -1);
+        p.Stream.ReadPos = 5;
+        p.AddEndMark();
+    }
+    static bool Write(TEventPacket& p, const std::string& path) {
+        return p.ExportFile(path, false) == TExportStatus::Exported;
+    }
+    static void ExpectReadBack(const TEventPacket& written, const TEventPacket& read) {
+        EXPECT_EQ(Content(read), Content(written));
+        EXPECT_EQ(read.EventCount, written.EventCount);
+        EXPECT_FALSE(read.IsLocked());
+        EXPECT_TRUE(read.EndMarkHeld());
+        EXPECT_EQ(read.Stream.ReadPos, 0);
+    }
+    static void Prime(TEventPacket& p) {
+        p.RecordNewCanvas(5, 5);
+        p.RecordUndo(1);
+    }
+    static auto State(const TEventPacket& p) {
+        return std::make_tuple(Content(p), p.EventCount, p.IsLocked(), p.EndMarkHeld(),
+                               p.Stream.ReadPos);
+    }
+};
+
+// Read back through the file import.
+struct EventFileFormat : EventFormatBase {
+    static bool Read(const std::string& path, TEventPacket& p) {
+        bool locked;
+        return p.ImportFile(path, locked);
+    }
+};
+
+// Read back as a stream from memory, validated there.
+struct EventStreamFormat : EventFormatBase {
+    static bool Read(const std::string& path, TEventPacket& p) {
+        TMyMemory source(0);
+        bool locked;
+        return source.LoadFromFile(path) && p.LoadAndValidate(source, locked);
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(EventFile, FormatTrio, EventFileFormat);
+INSTANTIATE_TYPED_TEST_SUITE_P(EventStream, FormatTrio, EventStreamFormat);
 
 TEST(EventValidation, TableOfStreams) {
     struct Case {
@@ -206,44 +239,8 @@ TEST(EventValidation, StartsAtTheSourceReadPosition) {
     EXPECT_EQ(Content(p), s);
 }
 
-TEST_F(EventFileTest, PlainExportThenImportGivesTheSameEvents) {
-    TEventPacket p;
-    TStroke pen;
-    pen.SetWidth(1.5f);
-    p.RecordNewCanvas(320, 240);
-    p.BeginStroke(pen, 1, 2, 0.5f);
-    p.AddStrokePoint(3, 4, 1);
-    p.EndStroke();
-    const TPoint pts[] = {{1, 1}, {-5, 9}, {7, 7}};
-    p.RecordFillPolygon(0, pts, 3, 1, 2, 3);
-    p.RecordOffsetLayer(0, -3, -1);
-    const Bytes record = Content(p);
-    p.Stream.ReadPos = 5;
-
-    ASSERT_TRUE(p.AddEndMark());
-    const std::string path = PathOf("plain.vmk");
-    ASSERT_EQ(p.ExportFile(path, false), TExportStatus::Exported);
-    ASSERT_TRUE(p.DropEndMark());
-    EXPECT_EQ(Content(p), record);
-    EXPECT_EQ(p.EventCount, 4);
-    EXPECT_EQ(p.Stream.ReadPos, 5);
-    EXPECT_EQ(ReadAll(path), Cat({record, End}));
-
-    TEventPacket q;
-    bool locked = true;
-    ASSERT_TRUE(q.ImportFile(path, locked));
-    EXPECT_FALSE(locked);
-    EXPECT_FALSE(q.IsLocked());
-    EXPECT_EQ(Content(q), Cat({record, End}));
-    EXPECT_EQ(q.EventCount, 5);
-}
-
-TEST_F(EventFileTest, ImportRefusesWhatIsNoEventFile) {
-    const std::string damaged = PathOf("damaged.vmk");
-    WriteAll(damaged, Cat({NewCanvas, Stroke(4, 1), End}));
-    const std::string empty = PathOf("empty.vmk");
-    WriteAll(empty, {});
-    for (const std::string& path : {damaged, empty, dir.string(), PathOf("missing.vmk")}) {
+TEST_F(EventFileTest, ImportRefusesMissingFilesAndFolders) {
+    for (const std::string& path : {Dir.string(), Path("missing.vmk")}) {
         TEventPacket p;
         p.RecordNewCanvas(5, 5);
         bool locked = true;
@@ -258,13 +255,13 @@ TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
     Fill(p, 47).AddEndMark();
     ASSERT_EQ(p.EventCount, 48);
     const Bytes record = Content(p);
-    const std::string path = PathOf("locked.vmk");
+    const std::string path = Path("locked.vmk");
     const TRandomSource none = [] { return 0u; };
     ASSERT_EQ(p.ExportFile(path, true, none), TExportStatus::Exported);
     EXPECT_EQ(Content(p), record);
 
     std::vector<int> before, order;
-    const Bytes file = ReadAll(path);
+    const Bytes file = Read(path);
     FindMarkers(file, before, order);
     std::vector<int> expected, inOrder;
     for (int i = 1; i <= 16; ++i) expected.push_back(2 * i);
@@ -292,9 +289,9 @@ TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
     }
     EXPECT_EQ(stripped, record) << "the same events as the plain record";
     // a locked record is not exported again, plainly or protected
-    EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), false), TExportStatus::Locked);
-    EXPECT_EQ(q.ExportFile(PathOf("again.vmk"), true), TExportStatus::Locked);
-    EXPECT_FALSE(fs::exists(PathOf("again.vmk")));
+    EXPECT_EQ(q.ExportFile(Path("again.vmk"), false), TExportStatus::Locked);
+    EXPECT_EQ(q.ExportFile(Path("again.vmk"), true), TExportStatus::Locked);
+    EXPECT_FALSE(fs::exists(Path("again.vmk")));
 }
 
 TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
@@ -304,10 +301,10 @@ TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
     const TRandomSource draw = [&] { return uint32_t(engine()); };
     std::vector<int> orders[2];
     for (auto& order : orders) {
-        const std::string path = PathOf("shuffled.vmk");
+        const std::string path = Path("shuffled.vmk");
         ASSERT_EQ(p.ExportFile(path, true, draw), TExportStatus::Exported);
         std::vector<int> before;
-        FindMarkers(ReadAll(path), before, order);
+        FindMarkers(Read(path), before, order);
         std::vector<int> expected;
         for (int i = 1; i <= 16; ++i) expected.push_back(5 * i); // k = 101 div 18
         EXPECT_EQ(before, expected);
@@ -317,41 +314,31 @@ TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
     }
     EXPECT_NE(orders[0], orders[1]);
     // the default source seeds from the clock
-    EXPECT_EQ(p.ExportFile(PathOf("clock.vmk"), true), TExportStatus::Exported);
+    EXPECT_EQ(p.ExportFile(Path("clock.vmk"), true), TExportStatus::Exported);
     bool locked;
     TEventPacket q;
-    EXPECT_TRUE(q.ImportFile(PathOf("clock.vmk"), locked));
+    EXPECT_TRUE(q.ImportFile(Path("clock.vmk"), locked));
     EXPECT_TRUE(locked);
 }
 
 TEST_F(EventFileTest, ShortRecordIsRefusedBeforeAnyFileWork) {
     TEventPacket p;
     Fill(p, 46).AddEndMark();
-    const std::string path = PathOf("short.vmk");
+    const std::string path = Path("short.vmk");
     EXPECT_EQ(p.ExportFile(path, true), TExportStatus::TooShortToProtect);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(p.ExportFile(path, false), TExportStatus::Exported);
 }
 
-TEST_F(EventFileTest, ExportFailuresAreReported) {
+TEST_F(EventFileTest, BadStreamsAreNotExported) {
     TEventPacket p;
     Fill(p, 50);
-    const std::string path = PathOf("out.vmk");
-    WriteAll(path, {1, 2, 3});
+    const std::string path = Write("out.vmk", {1, 2, 3});
     EXPECT_EQ(p.ExportFile(path, false), TExportStatus::BadStream) << "no end mark";
     p.Stream.WriteWord(0x0116);
     p.AddEndMark();
     EXPECT_EQ(p.ExportFile(path, false), TExportStatus::BadStream) << "unknown code";
-    EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
-
-    TEventPacket q;
-    Fill(q, 50).AddEndMark();
-    // a folder that does not exist, and a path under a regular file: both fail even for root
-    EXPECT_EQ(q.ExportFile(PathOf("missing/out.vmk"), false), TExportStatus::WriteFailed);
-    EXPECT_EQ(q.ExportFile(path + "/out.vmk", true), TExportStatus::WriteFailed);
-    EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
-    EXPECT_EQ(q.ExportFile(path, false), TExportStatus::Exported);
-    EXPECT_EQ(ReadAll(path).size(), size_t(6 + 49 * 3 + 2));
+    EXPECT_EQ(Read(path), (Bytes{1, 2, 3}));
 }
 
 TEST(EventValidation, DamagedStreamsNeverReadPastTheirEnd) {

@@ -1,11 +1,13 @@
 #include "engine/ImageFiles.h"
 #include "engine/TrueCnvsDC.h"
 
+#include "FormatTrio.h"
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -13,40 +15,17 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-class ImageFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-images-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    std::string Path(const std::string& name) const { return (Dir / name).string(); }
-
-    std::string WriteFile(const std::string& name, const Bytes& bytes) const {
-        const std::string p = Path(name);
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p;
-    }
-
-    static Bytes ReadFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path Dir;
-};
+class ImageFilesTest : public TempFolder {};
 
 void Put16(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v));
@@ -233,7 +212,77 @@ void PatchJpegSize(Bytes& b, uint16_t w, uint16_t h) {
     FAIL() << "no frame header";
 }
 
+// The raster a refused read must leave as it was.
+void PrimeRaster(TTC& t) {
+    t.SetSize(3, 3);
+    for (int i = 0; i < 9; ++i) t.Bits[std::size_t(i)] = 0x00010203u * uint32_t(i);
+}
+
+auto RasterState(const TTC& t) {
+    return std::make_tuple(t.Width, t.Height, t.Bits);
+}
+
+// 24-bit BMP: every pixel comes back, with alpha $FF.
+struct BmpFormat {
+    using Thing = TTC;
+    static constexpr const char* Ending = ".bmp";
+    static constexpr std::size_t MagicSize = 2;
+    static constexpr std::size_t Tail = 0; // fixture 0's rows need no padding
+    // Row padding of 0 to 3 bytes, one pixel, and a wide picture.
+    static constexpr std::pair<int, int> Sizes[] = {{4, 3}, {1, 1},  {3, 2},
+                                                    {5, 1}, {17, 9}, {5000, 2}};
+    static constexpr int Fixtures = int(std::size(Sizes));
+    static void Make(int i, TTC& t) {
+        const auto [w, h] = Sizes[i];
+        t = Random(w, h, uint32_t(w * 31 + h));
+    }
+    static bool Write(const TTC& t, const std::string& path) { return t.SaveToBMP(path); }
+    static bool Read(const std::string& path, TTC& t) {
+        return ReadBMPFile(path, t) == TImageLoad::Loaded;
+    }
+    static void ExpectReadBack(const TTC& written, const TTC& read) {
+        TTC want = written;
+        want.OrPixels(0xFF000000u);
+        ExpectSamePixels(read, want);
+    }
+    static void Prime(TTC& t) { PrimeRaster(t); }
+    static auto State(const TTC& t) { return RasterState(t); }
+};
+
+// JPEG at quality 100: smooth pictures come back within 4 per channel, alpha $FF.
+struct JpegFormat {
+    using Thing = TTC;
+    static constexpr const char* Ending = ".jpg";
+    static constexpr std::size_t MagicSize = 3;
+    static constexpr std::size_t Tail = 2; // the end marker
+    static constexpr std::pair<int, int> Sizes[] = {{64, 48}, {17, 9}};
+    static constexpr int Fixtures = int(std::size(Sizes));
+    static void Make(int i, TTC& t) { t = Smooth(Sizes[i].first, Sizes[i].second); }
+    static bool Write(const TTC& t, const std::string& path) { return WriteJPEGFile(t, path, 100); }
+    static bool Read(const std::string& path, TTC& t) {
+        return ReadJPEGFile(path, t) == TImageLoad::Loaded;
+    }
+    static void ExpectReadBack(const TTC& written, const TTC& read) {
+        ASSERT_EQ(read.Width, written.Width);
+        ASSERT_EQ(read.Height, written.Height);
+        int worst = 0;
+        for (int y = 0; y < written.Height; ++y)
+            for (int x = 0; x < written.Width; ++x) {
+                const uint32_t a = read.GetPixel(x, y), b = written.GetPixel(x, y);
+                ASSERT_EQ(a >> 24, 0xFFu);
+                for (int s = 0; s < 24; s += 8)
+                    worst = std::max(worst, std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)));
+            }
+        EXPECT_LE(worst, 4);
+    }
+    static void Prime(TTC& t) { PrimeRaster(t); }
+    static auto State(const TTC& t) { return RasterState(t); }
+};
+
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Bmp, FormatTrio, BmpFormat);
+INSTANTIATE_TYPED_TEST_SUITE_P(Jpeg, FormatTrio, JpegFormat);
 
 // ---- BMP writer: exact bytes ----
 
@@ -246,7 +295,7 @@ TEST_F(ImageFilesTest, BmpOfOnePixelIs58Bytes) {
                         0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0, 0,
                         0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0x33, 0x22, 0x11, 0}; // blue, green,
                                                                                  // red, pad
-    EXPECT_EQ(ReadFile(Path("a.bmp")), want);
+    EXPECT_EQ(Read(Path("a.bmp")), want);
 }
 
 TEST_F(ImageFilesTest, BmpRowsAreBottomUpAndPadded) {
@@ -258,7 +307,7 @@ TEST_F(ImageFilesTest, BmpRowsAreBottomUpAndPadded) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
         const TTC t = Random(c.W, c.H, 7);
         ASSERT_TRUE(t.SaveToBMP(Path("r.bmp")));
-        const Bytes b = ReadFile(Path("r.bmp"));
+        const Bytes b = Read(Path("r.bmp"));
         const uint32_t rowBytes = 3 * uint32_t(c.W) + c.Pad;
         ASSERT_EQ(b.size(), 54 + rowBytes * uint32_t(c.H));
         auto at32 = [&](std::size_t o) {
@@ -283,20 +332,7 @@ TEST_F(ImageFilesTest, BmpRowsAreBottomUpAndPadded) {
     }
 }
 
-// ---- BMP round trip and the kinds of BMP read ----
-
-TEST_F(ImageFilesTest, BmpRoundTripKeepsEveryPixel) {
-    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {5, 1}, {17, 9}, {5000, 2}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const TTC t = Random(w, h, uint32_t(w * 31 + h));
-        ASSERT_TRUE(t.SaveToBMP(Path("rt.bmp")));
-        TTCDC back;
-        ASSERT_EQ(back.LoadBMP(Path("rt.bmp")), TImageLoad::Loaded);
-        TTC want = t;
-        want.OrPixels(0xFF000000u);
-        ExpectSamePixels(back, want);
-    }
-}
+// ---- The kinds of BMP read ----
 
 TEST_F(ImageFilesTest, BmpKindsRead) {
     struct Case {
@@ -343,7 +379,7 @@ TEST_F(ImageFilesTest, BmpKindsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TTCDC t;
-        ASSERT_EQ(t.LoadBMP(WriteFile("k.bmp", c.File)), TImageLoad::Loaded);
+        ASSERT_EQ(t.LoadBMP(Write("k.bmp", c.File)), TImageLoad::Loaded);
         ExpectSamePixels(t, RefRaster());
     }
 }
@@ -356,11 +392,11 @@ TEST_F(ImageFilesTest, BmpOneAndSixteenBits) {
     mono.Bits = 1;
     mono.Palette = {0x102030, 0xA0B0C0};
     TTCDC t;
-    ASSERT_EQ(t.LoadBMP(WriteFile("m.bmp", MakeBmp(mono,
-                                                   [](Bytes& l, int) {
-                                                       l.push_back(0b10101010);
-                                                       l.push_back(0b11000000);
-                                                   }))),
+    ASSERT_EQ(t.LoadBMP(Write("m.bmp", MakeBmp(mono,
+                                               [](Bytes& l, int) {
+                                                   l.push_back(0b10101010);
+                                                   l.push_back(0b11000000);
+                                               }))),
               TImageLoad::Loaded);
     ASSERT_EQ(t.Width, 10);
     for (int x = 0; x < 10; ++x)
@@ -374,19 +410,19 @@ TEST_F(ImageFilesTest, BmpOneAndSixteenBits) {
     BmpSpec r565 = x555;
     r565.Compression = 3;
     r565.Masks = {0xF800, 0x07E0, 0x001F};
-    ASSERT_EQ(t.LoadBMP(WriteFile("a.bmp", MakeBmp(x555,
-                                                   [](Bytes& l, int) {
-                                                       Put16(l, 31u << 10 | 16u);
-                                                       Put16(l, 31u << 5);
-                                                   }))),
+    ASSERT_EQ(t.LoadBMP(Write("a.bmp", MakeBmp(x555,
+                                               [](Bytes& l, int) {
+                                                   Put16(l, 31u << 10 | 16u);
+                                                   Put16(l, 31u << 5);
+                                               }))),
               TImageLoad::Loaded);
     EXPECT_EQ(t.GetPixel(0, 0), 0xFFFF0083u);
     EXPECT_EQ(t.GetPixel(1, 0), 0xFF00FF00u);
-    ASSERT_EQ(t.LoadBMP(WriteFile("b.bmp", MakeBmp(r565,
-                                                   [](Bytes& l, int) {
-                                                       Put16(l, 32u << 5 | 31u);
-                                                       Put16(l, 31u << 11);
-                                                   }))),
+    ASSERT_EQ(t.LoadBMP(Write("b.bmp", MakeBmp(r565,
+                                               [](Bytes& l, int) {
+                                                   Put16(l, 32u << 5 | 31u);
+                                                   Put16(l, 31u << 11);
+                                               }))),
               TImageLoad::Loaded);
     EXPECT_EQ(t.GetPixel(0, 0), 0xFF0081FFu);
     EXPECT_EQ(t.GetPixel(1, 0), 0xFFFF0000u);
@@ -414,41 +450,25 @@ TEST_F(ImageFilesTest, BmpLargerThanTheLimitKeepsItsTopLeft) {
     ExpectSamePixels(t, want);
     BmpSpec down;
     down.Height = -2;
-    ASSERT_EQ(t.LoadBMP(WriteFile("down.bmp", RefBmp24(down)), 3, 1), TImageLoad::Loaded);
+    ASSERT_EQ(t.LoadBMP(Write("down.bmp", RefBmp24(down)), 3, 1), TImageLoad::Loaded);
     ExpectSamePixels(t, RefRaster(1));
 }
 
 // ---- JPEG ----
 
-TEST_F(ImageFilesTest, JpegRoundTripStaysClose) {
-    const TTC t = Smooth(64, 48);
+TEST_F(ImageFilesTest, JpegQualityIsClampedNotRefused) {
     TTCDC source;
     source.SetSize(64, 48);
-    t.CopyTo(source, 0, 0);
+    Smooth(64, 48).CopyTo(source, 0, 0);
     ASSERT_TRUE(source.SaveJPEG(Path("s.jpg"), 100));
-    TTCDC back;
-    back.SetPixel(0, 0, 0x00ABCDEF);
-    ASSERT_EQ(back.LoadJPEG(Path("s.jpg")), TImageLoad::Loaded);
-    ASSERT_EQ(back.Width, 64);
-    ASSERT_EQ(back.Height, 48);
-    int worst = 0;
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const uint32_t a = back.GetPixel(x, y), b = t.GetPixel(x, y);
-            ASSERT_EQ(a >> 24, 0xFFu);
-            for (int s = 0; s < 24; s += 8)
-                worst = std::max(worst, std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)));
-        }
-    EXPECT_LE(worst, 4);
-
     // The quality reaches the encoder; out-of-range values are clamped, not refused.
     ASSERT_TRUE(source.SaveJPEG(Path("low.jpg"), 5));
     EXPECT_LT(fs::file_size(Path("low.jpg")), fs::file_size(Path("s.jpg")));
     ASSERT_TRUE(source.SaveJPEG(Path("q0.jpg"), 0));
     ASSERT_TRUE(source.SaveJPEG(Path("q1.jpg"), 1));
-    EXPECT_EQ(ReadFile(Path("q0.jpg")), ReadFile(Path("q1.jpg")));
+    EXPECT_EQ(Read(Path("q0.jpg")), Read(Path("q1.jpg")));
     ASSERT_TRUE(source.SaveJPEG(Path("q999.jpg"), 999));
-    EXPECT_EQ(ReadFile(Path("q999.jpg")), ReadFile(Path("s.jpg")));
+    EXPECT_EQ(Read(Path("q999.jpg")), Read(Path("s.jpg")));
 }
 
 TEST_F(ImageFilesTest, JpegCropKeepsTopLeft) {
@@ -466,7 +486,7 @@ TEST_F(ImageFilesTest, JpegGreyAndCmykRead) {
     TTCDC t;
     const Bytes grey =
         EncodeJpeg(8, 8, JCS_GRAYSCALE, 1, false, [](int, int, int) { return uint8_t(100); });
-    ASSERT_EQ(t.LoadJPEG(WriteFile("g.jpg", grey)), TImageLoad::Loaded);
+    ASSERT_EQ(t.LoadJPEG(Write("g.jpg", grey)), TImageLoad::Loaded);
     for (uint32_t p : t.Bits) {
         EXPECT_EQ(p >> 24, 0xFFu);
         EXPECT_NEAR(int(p & 0xFF), 100, 1);
@@ -476,7 +496,7 @@ TEST_F(ImageFilesTest, JpegGreyAndCmykRead) {
     // Inverted CMYK as Adobe writes it: no ink in C, M, Y and half ink in K is mid grey.
     const Bytes cmyk = EncodeJpeg(8, 8, JCS_CMYK, 4, false,
                                   [](int, int, int c) { return uint8_t(c == 3 ? 128 : 255); });
-    ASSERT_EQ(t.LoadJPEG(WriteFile("k.jpg", cmyk)), TImageLoad::Loaded);
+    ASSERT_EQ(t.LoadJPEG(Write("k.jpg", cmyk)), TImageLoad::Loaded);
     for (uint32_t p : t.Bits)
         for (int s = 0; s < 24; s += 8) EXPECT_NEAR(int(p >> s & 0xFF), 128, 2);
 }
@@ -570,7 +590,7 @@ TEST_F(ImageFilesTest, BadFilesAreRefusedAndLeaveTheRaster) {
         TTCDC t(3, 3);
         for (int i = 0; i < 9; ++i) t.Bits[std::size_t(i)] = 0x00010203u * uint32_t(i);
         const std::vector<uint32_t> before = t.Bits;
-        const std::string path = WriteFile(c.Jpeg ? "bad.jpg" : "bad.bmp", c.File);
+        const std::string path = Write(c.Jpeg ? "bad.jpg" : "bad.bmp", c.File);
         const TImageLoad got =
             c.Jpeg ? t.LoadJPEG(path, c.MaxSide, c.MaxSide) : t.LoadBMP(path, c.MaxSide, c.MaxSide);
         if (c.Want)
@@ -590,27 +610,4 @@ TEST_F(ImageFilesTest, MissingFilesAreRefused) {
     EXPECT_EQ(t.LoadBMP(Dir.string()), TImageLoad::Missing); // a folder is no file
     EXPECT_EQ(t.LoadJPEG(Dir.string()), TImageLoad::Missing);
     EXPECT_EQ(t.Width, 4);
-}
-
-// ---- Unwritable targets ----
-
-TEST_F(ImageFilesTest, FailedSavesReportAndKeepTheOldFile) {
-    const TTC t = Random(5, 3, 9);
-    const std::string plain = WriteFile("plain.txt", {'x'});
-    // A missing folder and a path below a regular file fail even for root.
-    for (const std::string& target : {Path("missing/out"), plain + "/out"}) {
-        SCOPED_TRACE(target);
-        EXPECT_FALSE(t.SaveToBMP(target + ".bmp"));
-        EXPECT_FALSE(WriteJPEGFile(t, target + ".jpg", 90));
-    }
-    // Saving over a folder: nothing is renamed over it and no temporary file stays.
-    fs::create_directory(Path("taken.bmp"));
-    EXPECT_FALSE(t.SaveToBMP(Path("taken.bmp")));
-    EXPECT_FALSE(WriteJPEGFile(t, Path("taken.bmp"), 90));
-    EXPECT_TRUE(fs::is_directory(Path("taken.bmp")));
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(Dir)) left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"plain.txt", "taken.bmp"}));
-    EXPECT_EQ(ReadFile(plain), Bytes{'x'});
 }

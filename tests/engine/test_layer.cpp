@@ -1,21 +1,15 @@
 #include "engine/Layer.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-// Every canvas pixel of the layer, low 24 bits (the alpha byte plays no part).
-std::vector<uint32_t> Pixels(const TBlockImage& image) {
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < image.GetHeight(); ++y)
-        for (int32_t x = 0; x < image.GetWidth(); ++x)
-            out.push_back(image.GetPixel(x, y) & 0xFFFFFF);
-    return out;
-}
 
 void Prepare(TLayer& layer, int32_t w, int32_t h) {
     layer.SetSize(w, h);
@@ -60,13 +54,13 @@ TEST(Layer, UndoRingKeepsEightNewestInReverse) {
         Prepare(again, 100, 80);
         for (int32_t k = 0; k < 8; ++k) {
             again.FillRect(10 * k, 5, 20, 30, 0x010101u * uint32_t(k + 1));
-            states.push_back(Pixels(again.Image));
+            states.push_back(RgbPixels(again.Image));
         }
     }
     for (int32_t pop = 0; pop < 8; ++pop) {
         const TRect r = layer.PopUndo(nullptr);
         EXPECT_EQ(r, (TRect{0, 0, 100, 80}));
-        EXPECT_EQ(Pixels(layer.Image), states[std::size_t(7 - pop)]) << "pop " << pop;
+        EXPECT_EQ(RgbPixels(layer.Image), states[std::size_t(7 - pop)]) << "pop " << pop;
         EXPECT_EQ(layer.GetUndoCount(), 7 - pop);
     }
     EXPECT_EQ(layer.GetUndoBytes(), 0);
@@ -108,7 +102,7 @@ TEST(Layer, UndoBoxClippedToTileGrid) {
         Prepare(layer, 200, 100);
         layer.FillRect(0, 0, 200, 100, 0x808080);
         layer.Image.SetPixel(230, 120, 0xFF123456); // margin pixel
-        const auto before = Pixels(layer.Image);
+        const auto before = RgbPixels(layer.Image);
         const uint32_t marginBefore = layer.Image.GetPixel(230, 120);
         layer.PushUndoRect(c.x, c.y, c.w, c.h);
         EXPECT_EQ(layer.GetUndoRect(layer.GetUndoTop()), c.stored) << c.x << "," << c.y;
@@ -118,7 +112,7 @@ TEST(Layer, UndoBoxClippedToTileGrid) {
         EXPECT_EQ(r, c.stored);
         EXPECT_EQ(layer.GetUndoCount(), 0);
         if (c.stored == TRect{0, 0, 256, 128}) {
-            EXPECT_EQ(Pixels(layer.Image), before);
+            EXPECT_EQ(RgbPixels(layer.Image), before);
             EXPECT_EQ(layer.Image.GetPixel(230, 120), marginBefore);
         }
     }
@@ -291,13 +285,13 @@ TEST(Layer, AssignCopiesEverythingWithoutGrowingTiles) {
     EXPECT_EQ(target.GetOpacity(), 77);
     EXPECT_EQ(target.GetVisible(), 0);
     EXPECT_EQ(target.Image.TileCount(), source.Image.TileCount());
-    EXPECT_EQ(Pixels(target.Image), Pixels(source.Image));
+    EXPECT_EQ(RgbPixels(target.Image), RgbPixels(source.Image));
     EXPECT_EQ(target.Thumbnail.Bits, source.Thumbnail.Bits);
     EXPECT_EQ(target.GetUndoTop(), source.GetUndoTop());
     EXPECT_EQ(target.GetUndoCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(target.PopUndo(nullptr), source.PopUndo(nullptr));
-        EXPECT_EQ(Pixels(target.Image), Pixels(source.Image));
+        EXPECT_EQ(RgbPixels(target.Image), RgbPixels(source.Image));
     }
 }
 

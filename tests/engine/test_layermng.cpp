@@ -1,23 +1,18 @@
 #include "engine/LayerMng.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
 constexpr int32_t W = 90, H = 70;
-
-std::vector<uint32_t> Pixels(const TBlockImage& image) {
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < image.GetHeight(); ++y)
-        for (int32_t x = 0; x < image.GetWidth(); ++x)
-            out.push_back(image.GetPixel(x, y) & 0xFFFFFF);
-    return out;
-}
 
 // What a layer carries from place to place.
 struct Signature {
@@ -30,7 +25,7 @@ struct Signature {
 };
 
 Signature Sign(const TLayer& l) {
-    Signature s{Pixels(l.Image),
+    Signature s{RgbPixels(l.Image),
                 l.GetMode(),
                 l.GetOpacity(),
                 l.GetVisible(),
@@ -41,7 +36,7 @@ Signature Sign(const TLayer& l) {
     for (int32_t k = 0; k < l.GetUndoCount(); ++k) {
         const int32_t e = l.GetUndoTop() - k;
         s.undoRects.push_back(l.GetUndoRect(e));
-        s.undoPixels.push_back(Pixels(l.GetUndoImage(e)));
+        s.undoPixels.push_back(RgbPixels(l.GetUndoImage(e)));
     }
     return s;
 }
@@ -88,7 +83,7 @@ void Scatter(TLayerMng& m, int32_t index, uint32_t seed) {
 
 bool WorkMatchesLayer(TLayerMng& m, int32_t index) {
     const TBlockImage* work = m.GetWorkImage(index);
-    return work != nullptr && Pixels(*work) == Pixels(*m.GetImage(index));
+    return work != nullptr && RgbPixels(*work) == RgbPixels(*m.GetImage(index));
 }
 
 // Five layers, each different in pixels, mode, opacity, visibility and undo ring.
@@ -421,19 +416,19 @@ TEST(LayerMng, EditsKeepTheWorkingCopyEqual) {
 TEST(LayerMng, UndoOfAHugeBoxRestoresTheCanvas) {
     TLayerMng m(W, H);
     Scatter(m, 0, 9);
-    const auto before = Pixels(*m.GetImage(0));
+    const auto before = RgbPixels(*m.GetImage(0));
     m.PushUndoRect(0, -100, -100, 20000, 20000);
     m.FillRect(0, 0, 0, W, H, 0);
     const TRect r = m.Undo(0);
     EXPECT_EQ(r, (TRect{0, 0, 128, 128}));
-    EXPECT_EQ(Pixels(*m.GetImage(0)), before);
+    EXPECT_EQ(RgbPixels(*m.GetImage(0)), before);
     EXPECT_TRUE(WorkMatchesLayer(m, 0));
 }
 
 TEST(LayerMng, PasteReplacesTheWholeLayerAndUndoesWhole) {
     TLayerMng m(W, H);
     m.FillRect(0, 0, 0, W, H, 0xFF0000);
-    const auto red = Pixels(*m.GetImage(0));
+    const auto red = RgbPixels(*m.GetImage(0));
     TTC bitmap(200, 10);
     bitmap.Fill(0x0000FF00); // alpha 0 in the bitmap
     m.PasteBitmap(0, bitmap);
@@ -441,7 +436,7 @@ TEST(LayerMng, PasteReplacesTheWholeLayerAndUndoesWhole) {
     EXPECT_EQ(m.GetImage(0)->GetPixel(5, 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_TRUE(WorkMatchesLayer(m, 0));
     EXPECT_EQ(m.Undo(0), (TRect{0, 0, W, H}));
-    EXPECT_EQ(Pixels(*m.GetImage(0)), red);
+    EXPECT_EQ(RgbPixels(*m.GetImage(0)), red);
 }
 
 TEST(LayerMng, SetModeLeavesOtherSlotsAndKeepsAnOpenStroke) {
@@ -450,11 +445,11 @@ TEST(LayerMng, SetModeLeavesOtherSlotsAndKeepsAnOpenStroke) {
     m.FillRect(1, 0, 0, 10, 10, 0x112233);
     TBlockImage* work = m.GetWorkImage(1);
     ASSERT_NE(work, nullptr);
-    const auto workBefore = Pixels(*work);
+    const auto workBefore = RgbPixels(*work);
     ASSERT_TRUE(m.SetMode(0, ModeAdd)); // layer 0 holds no slot
     EXPECT_EQ(m.GetWorkImage(0), nullptr);
     EXPECT_EQ(m.GetWorkImage(1), work);
-    EXPECT_EQ(Pixels(*work), workBefore);
+    EXPECT_EQ(RgbPixels(*work), workBefore);
 
     // A stroke is open on layer 1: its paint in the working copy survives a mode change.
     m.GetWorkCache().SetLock(1, 1);

@@ -1,26 +1,17 @@
 #include "engine/MyStream.h"
 
+#include "TestSupport.h"
+
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
-std::filesystem::path TempDir() {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("velmora-mystream-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+class MyFileTest : public TempFolder {};
 
 } // namespace
 
@@ -117,10 +108,9 @@ TEST(MyMemory, ReadPercentAndClear) {
     EXPECT_EQ(m.Capacity, 200);
 }
 
-TEST(MyMemory, LoadFromFile) {
-    const auto dir = TempDir();
-    WriteFile(dir / "empty", "");
-    WriteFile(dir / "abc", "abc");
+TEST_F(MyFileTest, MemoryLoadFromFile) {
+    Write("empty", {});
+    Write("abc", {'a', 'b', 'c'});
     struct Case {
         std::string name;
         bool ok;
@@ -131,7 +121,7 @@ TEST(MyMemory, LoadFromFile) {
     for (const auto& c : cases) {
         TMyMemory m(16);
         m.WriteInt(5);
-        EXPECT_EQ(m.LoadFromFile((dir / c.name).string()), c.ok) << c.name;
+        EXPECT_EQ(m.LoadFromFile(Path(c.name)), c.ok) << c.name;
         EXPECT_EQ(m.Size, c.size) << c.name;
         EXPECT_EQ(m.Capacity, c.size) << c.name;
         EXPECT_EQ(m.GrowStep, 16);
@@ -139,15 +129,12 @@ TEST(MyMemory, LoadFromFile) {
         EXPECT_EQ(m.Capacity, c.size + 16) << c.name;
     }
     TMyMemory small(4);
-    EXPECT_FALSE(small.LoadFromFile((dir / "abc").string(), 2));
+    EXPECT_FALSE(small.LoadFromFile(Path("abc"), 2));
     EXPECT_EQ(small.Size, 0);
-    std::filesystem::remove_all(dir);
 }
 
-TEST(MyFile, SafeWriteKeepsTheOldFileUntilCommit) {
-    const auto dir = TempDir();
-    const auto target = (dir / "doc.bin").string();
-    WriteFile(target, "old");
+TEST_F(MyFileTest, SafeWriteKeepsTheOldFileUntilCommit) {
+    const std::string target = Write("doc.bin", {'o', 'l', 'd'});
     {
         TMyFile f;
         ASSERT_TRUE(f.OpenWriteSafe(target));
@@ -163,16 +150,15 @@ TEST(MyFile, SafeWriteKeepsTheOldFileUntilCommit) {
     ASSERT_TRUE(r.OpenRead(target));
     EXPECT_EQ(r.ReadInt(), 0x64636261);
     EXPECT_EQ(r.ReadInt(), 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"doc.bin"});
 
     TMyFile bad;
-    EXPECT_FALSE(bad.OpenWriteSafe((dir / "no" / "such" / "x").string()));
+    EXPECT_FALSE(bad.OpenWriteSafe(Path("no/such/x")));
     EXPECT_EQ(bad.Write("x", 1), -1);
     EXPECT_FALSE(bad.Commit());
     TMyFile never;
     never.Close();
     EXPECT_FALSE(never.IsOpen());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(MoveBytes, ForwardOverlapTowardTheStart) {

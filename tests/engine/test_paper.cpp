@@ -3,6 +3,8 @@
 #include "engine/Pascal.h"
 #include "platform/FakePaintTarget.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
@@ -75,14 +78,6 @@ bool SameRaster(const TTC& a, const TTC& b) {
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (int32_t y = 0; y < a.Height; ++y)
         for (int32_t x = 0; x < a.Width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-}
-
-// Compares over the tile grid, margins included.
-bool SameImage(const TBlockImage& a, const TBlockImage& b) {
-    for (int32_t y = 0; y < a.GridHeight(); ++y)
-        for (int32_t x = 0; x < a.GridWidth(); ++x)
             if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
     return true;
 }

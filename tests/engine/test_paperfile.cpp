@@ -2,29 +2,24 @@
 #include "engine/Paper.h"
 #include "engine/PaperFile.h"
 
+#include "FormatTrio.h"
+#include "TestSupport.h"
+
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 using namespace velmora;
-namespace fs = std::filesystem;
+using namespace velmora::test;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t A = 0x102030, B = 0x405060, C = 0x708090, D = 0xA0B0C0;
 constexpr uint32_t White = 0xFFFFFF;
@@ -44,12 +39,6 @@ Bytes Encode(const TTC& r) {
 
 Bytes Rgb(uint32_t c) {
     return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& b : parts) all.insert(all.end(), b.begin(), b.end());
-    return all;
 }
 
 // The writer's rules applied literally to the pixels in file order.
@@ -193,10 +182,6 @@ Bytes I32(int32_t v) {
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
-Bytes StreamBytes(const TEventPacket& p) {
-    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
-}
-
 const Bytes End = {0xFF, 0xFF};
 const Bytes UndoReset = {0x06, 0x02};
 
@@ -252,36 +237,7 @@ struct DocFixture {
     }
 };
 
-class PaperFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-paperfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    std::string Path(const std::string& name) const { return (Dir / name).string(); }
-
-    std::string Write(const std::string& name, const Bytes& bytes) const {
-        const std::string p = Path(name);
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p;
-    }
-
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    // Entries of the folder, to see that no temporary file is left behind.
-    size_t Entries() const {
-        return size_t(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
-    }
-
-    fs::path Dir;
-};
+class PaperFileTest : public TempFolder {};
 
 // A document with three layers of every mode, random pixels in parts, and a record.
 void MakeDocument(TPaper& paper, TEventPacket& record, int32_t w, int32_t h) {
@@ -308,7 +264,76 @@ void MakeDocument(TPaper& paper, TEventPacket& record, int32_t w, int32_t h) {
     record.RecordSelectLayer(1);
 }
 
+struct TDocument {
+    TPaper Paper;
+    TEventPacket Record;
+};
+
+// The layered document file with its record.
+struct DocumentFormat {
+    using Thing = TDocument;
+    static constexpr const char* Ending = ".vmi";
+    static constexpr std::size_t MagicSize = 4;
+    static constexpr std::size_t Tail = 0;
+    static constexpr int Fixtures = 2;
+    static void Make(int i, TDocument& d) {
+        if (i == 0) {
+            MakeDocument(d.Paper, d.Record, 150, 70);
+            d.Paper.SetEventsIncomplete(1);
+        } else {
+            MakeDocument(d.Paper, d.Record, 1, 1);
+        }
+    }
+    static bool Write(const TDocument& d, const std::string& path) {
+        return d.Paper.SaveToFile(path, d.Record) == TDocSaveStatus::Saved;
+    }
+    static bool Read(const std::string& path, TDocument& d) {
+        return d.Paper.LoadFromFile(path, d.Record) == TDocLoadStatus::Loaded;
+    }
+    static void ExpectReadBack(const TDocument& written, TDocument& read) {
+        EXPECT_EQ(read.Paper.EventsIncomplete, written.Paper.EventsIncomplete);
+        EXPECT_EQ(read.Paper.Locked, 0);
+        const TLayerMng& a = *written.Paper.Layers;
+        TLayerMng& b = *read.Paper.Layers;
+        EXPECT_EQ(b.GetWidth(), a.GetWidth());
+        EXPECT_EQ(b.GetHeight(), a.GetHeight());
+        EXPECT_EQ(b.GetPaperColor(), a.GetPaperColor());
+        ASSERT_EQ(b.GetLastIndex(), a.GetLastIndex());
+        EXPECT_EQ(b.GetActiveIndex(), a.GetActiveIndex());
+        EXPECT_NE(b.GetWorkImage(b.GetActiveIndex()), nullptr);
+        for (int32_t i = 0; i <= a.GetLastIndex(); ++i) {
+            EXPECT_EQ(b.GetMode(i), a.GetMode(i)) << i;
+            EXPECT_EQ(b.GetOpacity(i), a.GetOpacity(i)) << i;
+            EXPECT_EQ(b.GetVisible(i), a.GetVisible(i)) << i;
+            EXPECT_EQ(b.GetLayer(i)->Image.BackColor, NeutralColorOf(a.GetMode(i))) << i;
+            EXPECT_EQ(b.GetLayer(i)->GetUndoCount(), 0) << i;
+            EXPECT_EQ(RgbPixels(b.GetLayer(i)->Image), RgbPixels(a.GetLayer(i)->Image)) << i;
+        }
+        // The record continues after the loaded events with the clear-undo event.
+        EXPECT_EQ(Content(read.Record), Cat({Content(written.Record), UndoReset}));
+        EXPECT_EQ(read.Record.EventCount, written.Record.EventCount + 1);
+        EXPECT_FALSE(read.Record.EndMarkHeld());
+        EXPECT_EQ(read.Record.Stream.ReadPos, 0);
+        EXPECT_TRUE(read.Record.MayRecord());
+    }
+    static void Prime(TDocument& d) {
+        ASSERT_TRUE(d.Paper.NewCanvas("kept", 5, 4));
+        d.Paper.Layers->GetImage(0)->SetPixel(1, 2, 0x123456);
+        d.Record.RecordNewCanvas(9, 9);
+    }
+    static auto State(const TDocument& d) {
+        const TPaper& p = d.Paper;
+        const bool canvas = p.HasCanvas();
+        return std::make_tuple(p.Name, p.EventsIncomplete, p.Locked, p.GetWidth(), p.GetHeight(),
+                               canvas ? p.Layers->GetLastIndex() : -1,
+                               canvas ? RgbPixels(*p.Layers->GetImage(0)) : std::vector<uint32_t>{},
+                               p.Composite.Bits, Content(d.Record), d.Record.EventCount);
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Document, FormatTrio, DocumentFormat);
 
 TEST_F(PaperFileTest, OnePixelDocumentBytes) {
     TPaper paper;
@@ -336,10 +361,10 @@ TEST_F(PaperFileTest, OnePixelDocumentBytes) {
                                 End});
     EXPECT_EQ(Read(path), expected);
     // The record is left as it was: no end mark, the same count.
-    EXPECT_EQ(StreamBytes(record), NewCanvasEvent(1, 1));
+    EXPECT_EQ(Content(record), NewCanvasEvent(1, 1));
     EXPECT_EQ(record.EventCount, 1);
     EXPECT_FALSE(record.EndMarkHeld());
-    EXPECT_EQ(Entries(), 1u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"one.vmi"});
 }
 
 TEST_F(PaperFileTest, WhiteRowReadsBackWhite) {
@@ -357,54 +382,10 @@ TEST_F(PaperFileTest, WhiteRowReadsBackWhite) {
     TPaper back;
     TEventPacket loaded;
     ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
+    EXPECT_EQ(back.Name, path);
     const TBlockImage& image = *back.Layers->GetImage(0);
     for (int32_t x = 0; x < 121; ++x) EXPECT_EQ(image.GetPixel(x, 0) & 0xFFFFFF, White);
     EXPECT_EQ(image.TileCount(), 0); // plain tiles are freed
-}
-
-TEST_F(PaperFileTest, SaveThenLoadKeepsTheDocument) {
-    TPaper paper;
-    TEventPacket record;
-    MakeDocument(paper, record, 150, 70);
-    paper.SetEventsIncomplete(1);
-    const std::string path = Path("doc.vmi");
-    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
-    const Bytes first = Read(path);
-    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
-    EXPECT_EQ(Read(path), first); // saving twice gives identical files
-
-    TPaper back;
-    TEventPacket loaded;
-    ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
-    EXPECT_EQ(back.Name, path);
-    EXPECT_EQ(back.EventsIncomplete, 1);
-    EXPECT_EQ(back.Locked, 0);
-    const TLayerMng& a = *paper.Layers;
-    const TLayerMng& b = *back.Layers;
-    EXPECT_EQ(b.GetWidth(), 150);
-    EXPECT_EQ(b.GetHeight(), 70);
-    EXPECT_EQ(b.GetPaperColor(), 0x123456u);
-    ASSERT_EQ(b.GetLastIndex(), 2);
-    EXPECT_EQ(b.GetActiveIndex(), 1);
-    EXPECT_NE(back.Layers->GetWorkImage(1), nullptr);
-    for (int32_t i = 0; i <= 2; ++i) {
-        EXPECT_EQ(b.GetMode(i), a.GetMode(i)) << i;
-        EXPECT_EQ(b.GetOpacity(i), a.GetOpacity(i)) << i;
-        EXPECT_EQ(b.GetVisible(i), a.GetVisible(i)) << i;
-        EXPECT_EQ(b.GetLayer(i)->Image.BackColor, NeutralColorOf(a.GetMode(i))) << i;
-        EXPECT_EQ(b.GetLayer(i)->GetUndoCount(), 0) << i;
-        for (int32_t y = 0; y < 70; ++y)
-            for (int32_t x = 0; x < 150; ++x)
-                ASSERT_EQ(b.GetLayer(i)->Image.GetPixel(x, y) & 0xFFFFFF,
-                          a.GetLayer(i)->Image.GetPixel(x, y) & 0xFFFFFF)
-                    << i << " " << x << "," << y;
-    }
-    // The record continues after the loaded events with the clear-undo event.
-    EXPECT_EQ(StreamBytes(loaded), Cat({StreamBytes(record), UndoReset}));
-    EXPECT_EQ(loaded.EventCount, record.EventCount + 1);
-    EXPECT_FALSE(loaded.EndMarkHeld());
-    EXPECT_EQ(loaded.Stream.ReadPos, 0);
-    EXPECT_TRUE(loaded.MayRecord());
 }
 
 TEST_F(PaperFileTest, ProtectedRecordLoadsLocked) {
@@ -431,7 +412,7 @@ TEST_F(PaperFileTest, ProtectedRecordLoadsLocked) {
     TEventPacket loaded;
     ASSERT_EQ(back.LoadFromFile(path, loaded), TDocLoadStatus::Loaded);
     EXPECT_EQ(back.Locked, 1);
-    EXPECT_EQ(StreamBytes(loaded), Cat({Bytes(events.begin(), events.end() - 2), UndoReset}));
+    EXPECT_EQ(Content(loaded), Cat({Bytes(events.begin(), events.end() - 2), UndoReset}));
 }
 
 TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
@@ -453,8 +434,7 @@ TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
         TPaper paper;
         TEventPacket record;
         record.RecordNewCanvas(9, 9);
-        ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", doc.Build()), record), c.status)
-            << c.name;
+        ASSERT_EQ(paper.LoadFromFile(Write("events.vmi", doc.Build()), record), c.status) << c.name;
         EXPECT_EQ(record.Stream.Size, 0) << c.name;
         EXPECT_EQ(record.EventCount, 0) << c.name;
         EXPECT_EQ(paper.EventsIncomplete, 1) << c.name; // the event export stays closed
@@ -506,8 +486,7 @@ TEST_F(PaperFileTest, OddCodesLoadSafely) {
         doc.Layers[1] = c.layer;
         TPaper paper;
         TEventPacket record;
-        ASSERT_EQ(paper.LoadFromFile(Write("odd.vmi", doc.Build()), record),
-                  TDocLoadStatus::Loaded)
+        ASSERT_EQ(paper.LoadFromFile(Write("odd.vmi", doc.Build()), record), TDocLoadStatus::Loaded)
             << c.name;
         const TLayer& layer = *paper.Layers->GetLayer(1);
         EXPECT_EQ(layer.GetMode(), c.layer.Mode) << c.name;
@@ -557,7 +536,7 @@ TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
         TPaper fresh;
         EXPECT_EQ(fresh.LoadFromFile(path, record), TDocLoadStatus::UnknownFormat) << name;
         EXPECT_FALSE(fresh.HasCanvas()) << name;
-        EXPECT_EQ(StreamBytes(record), NewCanvasEvent(9, 9)) << name;
+        EXPECT_EQ(Content(record), NewCanvasEvent(9, 9)) << name;
 
         // A document that has a canvas keeps it.
         TPaper open;
@@ -574,42 +553,12 @@ TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
     EXPECT_EQ(paper.LoadFromFile(Write("good.vmi", good.Build()), record), TDocLoadStatus::Loaded);
 }
 
-TEST_F(PaperFileTest, UnwritableTargetsAndRefusedSaves) {
+TEST_F(PaperFileTest, RefusedSavesTouchNoFile) {
     TPaper paper;
     TEventPacket record;
     EXPECT_EQ(paper.SaveToFile(Path("nocanvas.vmi"), record), TDocSaveStatus::NotReady);
     MakeDocument(paper, record, 40, 30);
-    const std::string plain = Write("plain", {1, 2, 3});
-    // A missing folder and a path below a regular file fail even for root.
-    EXPECT_EQ(paper.SaveToFile(Path("no/such/folder/doc.vmi"), record),
-              TDocSaveStatus::WriteFailed);
-    EXPECT_EQ(paper.SaveToFile(plain + "/doc.vmi", record), TDocSaveStatus::WriteFailed);
     record.StrokeOpen = true;
     EXPECT_EQ(paper.SaveToFile(Path("open.vmi"), record), TDocSaveStatus::NotReady);
-    record.StrokeOpen = false;
-    EXPECT_EQ(Entries(), 1u);
-    EXPECT_EQ(Read(plain), (Bytes{1, 2, 3}));
-}
-
-TEST_F(PaperFileTest, FailedSaveKeepsTheOldFile) {
-    TPaper paper;
-    TEventPacket record;
-    MakeDocument(paper, record, 300, 200);
-    const std::string path = Write("doc.vmi", {'o', 'l', 'd'});
-    // A file size limit makes the write fail part way, also for root.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TDocSaveStatus status = paper.SaveToFile(path, record);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(status, TDocSaveStatus::WriteFailed);
-    EXPECT_EQ(Read(path), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(Entries(), 1u);
-    // Without the limit the same save goes through and replaces it.
-    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
-    EXPECT_GT(Read(path).size(), 4096u);
+    EXPECT_TRUE(Names().empty());
 }

@@ -2,6 +2,8 @@
 #include "engine/Paper.h"
 #include "platform/FakePaintTarget.h"
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -13,10 +15,9 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr int32_t W = 24;
 constexpr int32_t H = 20;
@@ -24,12 +25,6 @@ constexpr uint32_t Red = 0xFF0000;
 constexpr uint32_t Blue = 0x0000FF;
 constexpr int NotWritten = -1;
 constexpr uint16_t Sentinel = 0xBEEF;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& b : parts) all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
 
 Bytes Code(uint16_t code) {
     return {uint8_t(code), uint8_t(code >> 8)};
@@ -43,7 +38,7 @@ Bytes Marker(int i) {
 Bytes Rec(const std::function<void(TEventPacket&)>& record) {
     TEventPacket p;
     record(p);
-    return Bytes(p.Stream.GetData(), p.Stream.GetData() + p.Stream.Size);
+    return Content(p);
 }
 
 Bytes Cut(const Bytes& b, size_t keep) {
