@@ -508,10 +508,14 @@ public:
         const TResult* write = Find("file/plain-write");
         const TResult* load = Find("file/document-load");
         const TResult* read = Find("file/plain-read");
+        // MB of pixels as the file holds them, three bytes each.
+        const double mb = double(LayerCount) * Side * Side * 3 / 1e6;
         if (save != nullptr && write != nullptr)
-            std::printf("document save/plain write time %.2f\n", save->Seconds / write->Seconds);
+            std::printf("document save/plain write time %.2f (%.0f vs %.0f MB/s)\n",
+                        save->Seconds / write->Seconds, mb / save->Seconds, mb / write->Seconds);
         if (load != nullptr && read != nullptr)
-            std::printf("document load/plain read time %.2f\n", load->Seconds / read->Seconds);
+            std::printf("document load/plain read time %.2f (%.0f vs %.0f MB/s)\n",
+                        load->Seconds / read->Seconds, mb / load->Seconds, mb / read->Seconds);
     }
 };
 
