@@ -1,5 +1,6 @@
 #include "EventPacket.h"
 
+#include "LittleEndian.h"
 #include "Pascal.h"
 #include "Stroke.h"
 
@@ -9,13 +10,6 @@
 namespace velmora {
 
 namespace {
-
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-int32_t GetS16(const uint8_t* p) {
-    return int16_t(GetU16(p));
-}
 
 // The colour at p, or black when p is null; true when p is not null.
 bool GetColor(const uint8_t* p, uint8_t& red, uint8_t& green, uint8_t& blue) {

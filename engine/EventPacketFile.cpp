@@ -2,6 +2,7 @@
 // protected export.
 #include "EventPacket.h"
 
+#include "LittleEndian.h"
 #include <array>
 #include <chrono>
 #include <random>
@@ -10,10 +11,6 @@
 namespace velmora {
 
 namespace {
-
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
 
 constexpr uint32_t AllMarkers = (1u << LockMarkerCount) - 1;
 // Events per marker of a protected export: EventCount div MarkerSpacing.

@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 
+#include "LittleEndian.h"
 #include "MyStream.h"
 #include "Pascal.h"
 
@@ -20,24 +21,6 @@
 namespace velmora {
 
 namespace {
-
-void PutWord(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void PutInt(uint8_t* p, uint32_t v) {
-    PutWord(p, v);
-    PutWord(p + 2, v >> 16);
-}
-
-uint32_t GetWord(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-uint32_t GetInt(const uint8_t* p) {
-    return GetWord(p) | GetWord(p + 2) << 16;
-}
 
 // Moves the pixels of source into target; source gets target's old ones.
 void TakePixels(TTC& target, TTC& source) {
@@ -125,7 +108,7 @@ struct TBmpFormat {
 TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
     uint8_t head[14 + 124 + 16];
     if (!file.ReadAt(0, head, 18)) return TImageLoad::Damaged;
-    const uint32_t headerSize = GetInt(head + 14);
+    const uint32_t headerSize = GetU32(head + 14);
     const bool core = headerSize == 12;
     if (!core && (headerSize < 40 || headerSize > 124)) return TImageLoad::Unsupported;
     if (!file.ReadAt(14, head + 14, headerSize)) return TImageLoad::Damaged;
@@ -134,15 +117,15 @@ TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
     int64_t width, height;
     uint32_t compression = BiRgb, colorsUsed = 0;
     if (core) {
-        width = GetWord(info + 4);
-        height = GetWord(info + 6);
-        f.BitCount = int32_t(GetWord(info + 10));
+        width = GetU16(info + 4);
+        height = GetU16(info + 6);
+        f.BitCount = int32_t(GetU16(info + 10));
     } else {
-        width = int32_t(GetInt(info + 4));
-        height = int32_t(GetInt(info + 8));
-        f.BitCount = int32_t(GetWord(info + 14));
-        compression = GetInt(info + 16);
-        colorsUsed = GetInt(info + 32);
+        width = int32_t(GetU32(info + 4));
+        height = int32_t(GetU32(info + 8));
+        f.BitCount = int32_t(GetU16(info + 14));
+        compression = GetU32(info + 16);
+        colorsUsed = GetU32(info + 32);
     }
     if (width < 1 || height == 0) return TImageLoad::Damaged;
     f.TopDown = height < 0;
@@ -168,16 +151,16 @@ TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
             masks = extra;
             tableAt += n;
         }
-        f.Red = TMaskChannel(GetInt(masks));
-        f.Green = TMaskChannel(GetInt(masks + 4));
-        f.Blue = TMaskChannel(GetInt(masks + 8));
+        f.Red = TMaskChannel(GetU32(masks));
+        f.Green = TMaskChannel(GetU32(masks + 4));
+        f.Blue = TMaskChannel(GetU32(masks + 8));
     } else if (bits == 16) {
         f.Red = TMaskChannel(0x7C00);
         f.Green = TMaskChannel(0x03E0);
         f.Blue = TMaskChannel(0x001F);
     }
 
-    f.PixelOffset = GetInt(head + 10);
+    f.PixelOffset = GetU32(head + 10);
     if (f.PixelOffset < 14 + int64_t(headerSize)) return TImageLoad::Damaged;
     if (bits <= 8) {
         // The table holds the colours used, at most 2^bits, and ends where the pixels begin.
@@ -218,7 +201,7 @@ void DecodeBmpRow(const TBmpFormat& f, const uint8_t* s, uint32_t* d, int32_t co
         const int bytes = f.BitCount / 8;
         const bool plain32 = bytes == 4 && f.Red.Mask == 0 && f.Green.Mask == 0 && f.Blue.Mask == 0;
         for (int32_t x = 0; x < count; ++x, s += bytes) {
-            const uint32_t v = bytes == 2 ? GetWord(s) : GetInt(s);
+            const uint32_t v = bytes == 2 ? GetU16(s) : GetU32(s);
             d[x] = plain32 ? v & 0xFFFFFF : f.Red(v) << 16 | f.Green(v) << 8 | f.Blue(v);
         }
     }
@@ -411,13 +394,13 @@ bool TTC::SaveToBMP(const std::string& fileName) const {
     uint8_t head[54] = {};
     head[0] = 'B';
     head[1] = 'M';
-    PutInt(head + 2, w * h * 3 + 54 + pad * h);
-    PutInt(head + 10, 54);
-    PutInt(head + 14, 40);
-    PutInt(head + 18, w);
-    PutInt(head + 22, h);
-    PutWord(head + 26, 1);
-    PutWord(head + 28, 24);
+    PutU32(head + 2, w * h * 3 + 54 + pad * h);
+    PutU32(head + 10, 54);
+    PutU32(head + 14, 40);
+    PutU32(head + 18, w);
+    PutU32(head + 22, h);
+    PutU16(head + 26, 1);
+    PutU16(head + 28, 24);
     file.Write(head, sizeof head);
     std::vector<uint8_t> row(std::size_t(3 * w + pad), 0);
     for (int32_t y = Height - 1; y >= 0 && !file.WriteFailed(); --y) {

@@ -1,6 +1,7 @@
 #include "PaperFile.h"
 
 #include "EventPacket.h"
+#include "LittleEndian.h"
 #include "MyStream.h"
 #include "Paper.h"
 
@@ -160,19 +161,6 @@ int64_t DecodePixelCode(const uint8_t* code, int64_t size, TTC& raster) {
 }
 
 namespace {
-
-int32_t GetI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-void PutI32(uint8_t* p, int32_t value) {
-    const auto u = uint32_t(value);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-    p[2] = uint8_t(u >> 16);
-    p[3] = uint8_t(u >> 24);
-}
 
 // One layer as read from a file, before it goes into the document.
 struct TLayerData {

@@ -1,5 +1,6 @@
 #include "net/MySocket.h"
 
+#include "engine/LittleEndian.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
@@ -8,16 +9,6 @@
 namespace velmora {
 
 namespace {
-
-int32_t GetInt(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
-
-void PutInt(uint8_t* p, int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
-}
 
 // Drops the bytes before the read position.
 void Compact(TMyMemory& m) {
@@ -171,10 +162,10 @@ bool TMySocket::AppendFrame(int32_t kind, int32_t sender, int32_t destination, c
         if (int64_t(SendQueue.Size) + need > kMaxQueueBytes) return false;
     }
     uint8_t header[kFrameHeaderSize];
-    PutInt(header, kind);
-    PutInt(header + 4, sender);
-    PutInt(header + 8, destination);
-    PutInt(header + 12, length);
+    PutI32(header, kind);
+    PutI32(header + 4, sender);
+    PutI32(header + 8, destination);
+    PutI32(header + 12, length);
     SendQueue.Reserve(need);
     SendQueue.WriteBuf(header, kFrameHeaderSize);
     SendQueue.WriteBuf(payload, length);
@@ -313,7 +304,7 @@ void TMySocket::ServerClientConnect(INetConnection* connection) {
     ++JoinsPending;
     LastJoinerSlot = s;
     uint8_t id[4];
-    PutInt(id, s);
+    PutI32(id, s);
     AppendFrame(nfWelcome, OwnId, s, id, 4);
     Flush();
     BroadcastMemberList();
@@ -352,10 +343,10 @@ bool TMySocket::ProcessHostFrames(int32_t s) {
     TMyMemory& in = slot.Incoming;
     while (in.GetRemaining() >= kFrameHeaderSize) {
         const uint8_t* header = in.GetReadPtr();
-        const int32_t kind = GetInt(header);
-        const int32_t sender = GetInt(header + 4);
-        const int32_t destination = GetInt(header + 8);
-        const int32_t length = GetInt(header + 12);
+        const int32_t kind = GetI32(header);
+        const int32_t sender = GetI32(header + 4);
+        const int32_t destination = GetI32(header + 8);
+        const int32_t length = GetI32(header + 12);
         // A stream that cannot be followed or that lies about its sender ends here.
         if (length < 0 || length > kMaxFramePayload || sender != s ||
             !MemberMaySend(kind, destination)) {
@@ -487,9 +478,9 @@ bool TMySocket::ProcessMemberFrames() {
     TMyMemory& in = ReceiveBuffer;
     while (in.GetRemaining() >= kFrameHeaderSize) {
         const uint8_t* header = in.GetReadPtr();
-        const int32_t kind = GetInt(header);
-        const int32_t sender = GetInt(header + 4);
-        const int32_t length = GetInt(header + 12);
+        const int32_t kind = GetI32(header);
+        const int32_t sender = GetI32(header + 4);
+        const int32_t length = GetI32(header + 12);
         if (length < 0 || length > kMaxFramePayload) {
             HostLost();
             return false;
@@ -524,7 +515,7 @@ bool TMySocket::ProcessMemberFrames() {
 }
 
 void TMySocket::HandleWelcome(const uint8_t* payload) {
-    const int32_t id = GetInt(payload);
+    const int32_t id = GetI32(payload);
     if (id < 1 || id >= kMaxMembers) return;
     OwnId = id;
     uint8_t login[kLoginSize] = {};
@@ -622,9 +613,9 @@ void TMySocket::FlushSlot(int32_t s) {
         }
         if (slot.SendPos >= QueueEnd()) break;
         const uint8_t* header = SendQueue.GetData() + (slot.SendPos - QueueBase);
-        const int32_t sender = GetInt(header + 4);
-        const int32_t destination = GetInt(header + 8);
-        const int64_t end = slot.SendPos + kFrameHeaderSize + GetInt(header + 12);
+        const int32_t sender = GetI32(header + 4);
+        const int32_t destination = GetI32(header + 8);
+        const int64_t end = slot.SendPos + kFrameHeaderSize + GetI32(header + 12);
         const bool toAll = destination == -1 && slot.Admitted && slot.SendPos >= slot.AdmitPos;
         const bool due = sender != s && (destination == s || toAll);
         if (due) {
