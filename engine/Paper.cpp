@@ -132,16 +132,21 @@ void TPaper::FillPaper(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void TPaper::ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
                         int32_t h, int32_t dstX, int32_t dstY) {
+    ApplyLayerTo(Composite, index, source, x, y, w, h, dstX, dstY);
+}
+
+void TPaper::ApplyLayerTo(TTC& target, int32_t index, const TBlockImage& source, int32_t x,
+                          int32_t y, int32_t w, int32_t h, int32_t dstX, int32_t dstY) const {
     const uint8_t opacity = Layers->GetOpacity(index);
     switch (Layers->GetMode(index)) {
     case ModeMultiply:
-        source.MulRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        source.MulRectTo(target, x, y, w, h, dstX, dstY, opacity);
         break;
     case ModeAdd:
-        source.AddRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        source.AddRectTo(target, x, y, w, h, dstX, dstY, opacity);
         break;
     case ModeSubtract:
-        source.SubRectTo(Composite, x, y, w, h, dstX, dstY, opacity);
+        source.SubRectTo(target, x, y, w, h, dstX, dstY, opacity);
         break;
     default:
         break;
@@ -157,21 +162,44 @@ void TPaper::RecompositeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     CompositeRect(x, y, w, h, -1, nullptr);
 }
 
+namespace {
+
+// Asks the processor to bring a tile's pixels into the cache.
+void Prefetch(const TTC* tile) {
+    if (tile == nullptr) return;
+    const auto* p = reinterpret_cast<const char*>(tile->Bits.data());
+    const std::size_t bytes = tile->Bits.size() * sizeof(uint32_t);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+}
+
+} // namespace
+
 void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
                            const TBlockImage* work) {
-    // Block by block of the tile grid, so that every layer goes over a block of the
-    // composite while that block stays in the cache.
+    // Block by block of the tile grid, in a block-sized raster that stays in the
+    // cache while every layer goes over it; then the block goes to the composite.
+    TTC block(TileSize, TileSize);
+    const uint32_t paper = Layers->GetPaperColor() | 0xFF000000u;
+    const int32_t last = Layers->GetLastIndex();
+    auto sourceOf = [&](int32_t i) -> const TBlockImage& {
+        return i == index && work != nullptr ? *work : *Layers->GetImage(i);
+    };
     for (int32_t by = y; by < y + h;) {
         const int32_t bh = std::min(y + h, (by / TileSize + 1) * TileSize) - by;
         for (int32_t bx = x; bx < x + w;) {
             const int32_t bw = std::min(x + w, (bx / TileSize + 1) * TileSize) - bx;
-            FillPaper(bx, by, bw, bh);
-            for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
+            // The next block's first tile comes in while this block is blended.
+            if (bx + bw < x + w)
+                Prefetch(sourceOf(0).GetTile(TBlock::TileOf(bx + bw), TBlock::TileOf(by)));
+            block.FillRect(0, 0, bw, bh, paper);
+            for (int32_t i = 0; i <= last; ++i) {
                 if (!Layers->GetVisible(i)) continue;
-                const TBlockImage& source =
-                    i == index && work != nullptr ? *work : *Layers->GetImage(i);
-                ApplyLayer(i, source, bx, by, bw, bh, bx, by);
+                // The next layer's tile is fetched while this one is blended.
+                if (i < last)
+                    Prefetch(sourceOf(i + 1).GetTile(TBlock::TileOf(bx), TBlock::TileOf(by)));
+                ApplyLayerTo(block, i, sourceOf(i), bx, by, bw, bh, 0, 0);
             }
+            block.CopyRectTo(Composite, 0, 0, bw, bh, bx, by);
             bx += bw;
         }
         by += bh;

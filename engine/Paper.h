@@ -180,6 +180,8 @@ private:
     // Applies the layer's image (or the given source) onto the composite rectangle.
     void ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
                     int32_t h, int32_t dstX, int32_t dstY);
+    void ApplyLayerTo(TTC& target, int32_t index, const TBlockImage& source, int32_t x, int32_t y,
+                      int32_t w, int32_t h, int32_t dstX, int32_t dstY) const;
     void RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t left, int32_t top,
                      int32_t right, int32_t bottom);
     // The canvas-operation frame: each layer drawn into a raster of the old size,

@@ -30,7 +30,9 @@ void BlendRowsTo(const TTC& src, TTC& dst, int32_t srcX, int32_t srcY, int32_t w
     }
     CopyArea a{w, h, srcX, srcY, dstX, dstY};
     if (!src.ClipRect(dst, a)) return;
-    for (int32_t j = 0; j < a.Height; ++j)
+    // Rows are kept bottom-up: the last row first walks the memory upwards, which the
+    // processor's prefetcher follows.
+    for (int32_t j = a.Height - 1; j >= 0; --j)
         row(dst.Row(a.DstY + j) + a.DstX, src.Row(a.SrcY + j) + a.SrcX, a.Width, opacity);
 }
 

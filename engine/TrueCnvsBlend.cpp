@@ -60,16 +60,21 @@ template <TBlend B>
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i dv, __m256i sv, uint8_t o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i all = _mm256_set1_epi8(char(0xFF));
     const __m256i op = _mm256_set1_epi16(o);
     __m256i r;
     if constexpr (B == TBlend::Mul) {
-        // s' = 255 - (o * (255 - s)) div 255; 255 - x of a byte is its complement.
-        if (o != 255) sv = _mm256_xor_si256(ScaleBytes(_mm256_xor_si256(sv, all), op), all);
-        const __m256i lo = Div255Lanes(
-            _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero)));
-        const __m256i hi = Div255Lanes(
-            _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero)));
+        __m256i slo = _mm256_unpacklo_epi8(sv, zero);
+        __m256i shi = _mm256_unpackhi_epi8(sv, zero);
+        if (o != 255) {
+            // s' = 255 - (o * (255 - s)) div 255
+            const __m256i c255 = _mm256_set1_epi16(255);
+            slo = _mm256_sub_epi16(
+                c255, Div255Lanes(_mm256_mullo_epi16(op, _mm256_sub_epi16(c255, slo))));
+            shi = _mm256_sub_epi16(
+                c255, Div255Lanes(_mm256_mullo_epi16(op, _mm256_sub_epi16(c255, shi))));
+        }
+        const __m256i lo = Div255Lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), slo));
+        const __m256i hi = Div255Lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), shi));
         r = _mm256_packus_epi16(lo, hi);
     } else {
         if (o != 255) sv = ScaleBytes(sv, op);
