@@ -453,6 +453,7 @@ void PlainRead(benchmark::State& state) {
 
 struct TResult {
     double Seconds = 0; // per iteration
+    bool Median = false;
     std::map<std::string, double> Counters;
 };
 
@@ -460,10 +461,15 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, TResult> Results;
 
+    // With --benchmark_repetitions the ratios use the medians.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            TResult& r = Results[run.benchmark_name()];
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            TResult& r = Results[run.run_name.str()];
+            if (r.Median && !median) continue;
+            r.Median = median;
             r.Seconds = run.real_accumulated_time / double(run.iterations);
             for (const auto& [name, counter] : run.counters) r.Counters[name] = counter.value;
         }

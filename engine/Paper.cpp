@@ -188,14 +188,15 @@ void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t i
         const int32_t bh = std::min(y + h, (by / TileSize + 1) * TileSize) - by;
         for (int32_t bx = x; bx < x + w;) {
             const int32_t bw = std::min(x + w, (bx / TileSize + 1) * TileSize) - bx;
-            // The next block's first tile comes in while this block is blended.
-            if (bx + bw < x + w)
+            // Large blocks stream their tiles from memory: the next block's first tile,
+            // and each next layer's, come in while this one is blended.
+            const bool stream = bw * bh >= TileSize * TileSize / 4;
+            if (stream && bx + bw < x + w)
                 Prefetch(sourceOf(0).GetTile(TBlock::TileOf(bx + bw), TBlock::TileOf(by)));
             block.FillRect(0, 0, bw, bh, paper);
             for (int32_t i = 0; i <= last; ++i) {
                 if (!Layers->GetVisible(i)) continue;
-                // The next layer's tile is fetched while this one is blended.
-                if (i < last)
+                if (stream && i < last)
                     Prefetch(sourceOf(i + 1).GetTile(TBlock::TileOf(bx), TBlock::TileOf(by)));
                 ApplyLayerTo(block, i, sourceOf(i), bx, by, bw, bh, 0, 0);
             }
