@@ -159,7 +159,8 @@ bool TMyMemory::LoadFromFile(const std::string& fileName, int64_t maxBytes) {
 
 float TMyMemory::GetReadPercent() const {
     if (Size <= 0 || Capacity <= 0) return 100.0f;
-    return float(ReadPos) / float(Size) * 100.0f;
+    // Computed in double and rounded once, so 1 of 3 bytes is 33.333332, not 33.333336.
+    return float(double(ReadPos) / double(Size) * 100.0);
 }
 
 TMyFile::~TMyFile() {

@@ -91,6 +91,19 @@ TEST(BlockDabTest, WidthsBelowAFifthChangeNothing) {
     }
 }
 
+TEST(BlockDabTest, ImageDiscsCountQuarterPixelsAndMaskDiscsFifths) {
+    // r = 0.2: R = Trunc(0.8) = 0 for an image, nothing drawn; R = Trunc(1.0) = 1 for a
+    // mask, whose one pixel holds 1 of its 25 samples: 255 x 1 div 25.
+    TBlockImage image(100, 100);
+    TBlockChannel mask(100, 100);
+    image.DrawDisc(0x000000, false, 50.5f, 50.5f, 0.2f, 1.0f);
+    mask.DrawDisc(255, true, 50.5f, 50.5f, 0.2f, 1.0f, false);
+    EXPECT_EQ(image.GetUsedBytes(), 0);
+    EXPECT_EQ(mask.GetPixel(50, 50), 10);
+    EXPECT_EQ(mask.GetPixel(51, 50), 0);
+    EXPECT_EQ(mask.GetPixel(49, 50), 0);
+}
+
 TEST(BlockDabTest, MaskDiscValues) {
     // Centre (10, 10), radius 4: R = 20 in fifth pixels, V = 200 x 0.5 = 100.
     struct Case {

@@ -102,10 +102,20 @@ TEST(MyMemory, ReadPercentAndClear) {
     m.WriteBuf(bytes.data(), 200);
     m.SkipRead(50);
     EXPECT_FLOAT_EQ(m.GetReadPercent(), 25.0f);
+    // One rounding to single precision: 1 of 3 is 33.333332, never 33.333336.
+    TMyMemory third(3);
+    third.WriteBuf(bytes.data(), 3);
+    third.ReadByte();
+    EXPECT_EQ(third.GetReadPercent(), 33.333332f);
+    const uint8_t* buffer = m.GetData();
     m.Clear();
     EXPECT_EQ(m.Size, 0);
     EXPECT_EQ(m.ReadPos, 0);
     EXPECT_EQ(m.Capacity, 200);
+    // The next writes reuse the buffer.
+    m.WriteBuf(bytes.data(), 200);
+    EXPECT_EQ(m.Capacity, 200);
+    EXPECT_EQ(m.GetData(), buffer);
 }
 
 TEST_F(MyFileTest, MemoryLoadFromFile) {
