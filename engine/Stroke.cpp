@@ -162,20 +162,22 @@ void TStroke::AddWidth(float delta) {
     Width = BoundWidth(Width + delta);
 }
 
+// Products and quotients are taken in double; only the result is stored as a float.
 float TStroke::GetSizeAt(float p) const {
-    const float base = Width * Min / 100.0f;
-    if (UsesPressureSize() && IfSize) return base + p * (Width - base);
+    const float base = static_cast<float>(double{Width} * Min / 100.0);
+    if (UsesPressureSize() && IfSize)
+        return static_cast<float>(base + double{p} * (double{Width} - base));
     return Width;
 }
 
 float TStroke::BarToWidth(float position) {
     const float x = position < 0.0f ? 0.1f : position;
-    return x < 40.0f ? x : (x - 40.0f) * 4.0f + 40.0f;
+    return x < 40.0f ? x : static_cast<float>((double{x} - 40.0) * 4.0 + 40.0);
 }
 
 float TStroke::WidthToBar(float width) {
     const float w = width < 0.0f ? 0.1f : width;
-    return w < 40.0f ? w : (w - 40.0f) / 160.0f * 40.0f + 40.0f;
+    return w < 40.0f ? w : static_cast<float>((double{w} - 40.0) / 160.0 * 40.0 + 40.0);
 }
 
 std::string TStroke::PresetKey(uint8_t kind, int32_t number) {

@@ -32,9 +32,10 @@ uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return r << 16 | g << 8 | b;
 }
 
-// A corner of a region box: Trunc saturates, so every float is safe here.
-int32_t Corner(float v) {
-    return Trunc(v);
+// Intermediate values are doubles; only the stroke's own state (samples, the walk,
+// per-step changes, dab sizes, Travel, EnvColor) is rounded to float.
+float Single(double v) {
+    return static_cast<float>(v);
 }
 
 void WidenRect(const TRectRegion& r, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
@@ -72,7 +73,7 @@ void TStroke::BeginStroke(const TBlockImage& layer, float x, float y, float) {
     EnvColor[1] = static_cast<float>(g);
     EnvColor[2] = static_cast<float>(b);
     Mixer.SetPixel(0, 0, Opaque(Rgb(r, g, b)));
-    Mixer.DrawPixel(0, 0, Opaque(Color), WrapByte(255 - Trunc(Effect / 100.0f * 255.0f)));
+    Mixer.DrawPixel(0, 0, Opaque(Color), WrapByte(255 - Trunc(double{Effect} / 100.0 * 255.0)));
 }
 
 void TStroke::AddSample(float x, float y, float p) {
@@ -111,11 +112,11 @@ int32_t TStroke::GetDabInterval(float p0, float p1) const {
         n = std::min(Trunc(GetDabSize(p0) / 8.0f), Trunc(GetDabSize(p1) / 8.0f)) + 1;
         break;
     case bkWatercolor:
-        n = Trunc(LimitSize(Width) / 12.0f) + 1;
+        n = Trunc(double{LimitSize(Width)} / 12.0) + 1;
         break;
     case bkBlur:
     case bkBlur2:
-        n = Trunc(LimitSize(Width) / 4.0f) + 1;
+        n = Trunc(double{LimitSize(Width)} / 4.0) + 1;
         break;
     case bkEraser:
         n = std::min(Trunc(GetDabSize(p0) / 4.0f), Trunc(GetDabSize(p1) / 4.0f)) + 1;
@@ -151,8 +152,8 @@ void TStroke::RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0
     const float minorEnd = alongX ? y1 : x1;
     const float d = alongX ? dx : dy;
     float majorStep = majorEnd < majorStart ? -1.0f : 1.0f;
-    float minorStep = d == 0.0f ? 0.0f : (minorEnd - minorStart) / d;
-    float pStep = d == 0.0f ? 0.0f : (p1 - p0) / d;
+    float minorStep = d == 0.0f ? 0.0f : Single((double{minorEnd} - minorStart) / d);
+    float pStep = d == 0.0f ? 0.0f : Single((double{p1} - p0) / d);
     const int32_t unitSteps = Trunc(d) + 1;
     int32_t steps = unitSteps;
 
@@ -165,8 +166,7 @@ void TStroke::RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0
         pStep /= 2.0f;
     }
 
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const float divisor = static_cast<float>(unitSteps);
+    const double length = std::sqrt(double{dx} * dx + double{dy} * dy);
     float major = majorStart;
     float minor = minorStart;
     float p = p0;
@@ -181,7 +181,7 @@ void TStroke::RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0
         p += pStep;
         major += majorStep;
         IncStepCount();
-        AddTravel(4.0f * p * length / divisor);
+        AddTravel(Single(4.0 * p * length / unitSteps));
     }
 }
 
@@ -203,8 +203,8 @@ void TStroke::PlaceDab(TBlockImage& work, TBlockChannel& coverage, const TBlockI
     }
     case bkWatercolor: {
         const float w = LimitSize(Width);
-        const float s = IfSize ? w / 3.0f * 2.0f * p + w / 3.0f : w;
-        const float a = IfTransparency ? 0.35f * p : 0.35f;
+        const float s = IfSize ? Single(double{w} / 3.0 * 2.0 * p + double{w} / 3.0) : w;
+        const float a = Single(IfTransparency ? 0.35 * p : 0.35);
         MixPaint(work, cx, cy, s);
         work.DrawDisc(Opaque(Mixer.GetPixel(1, 0)), IfEdge != 0, cx, cy, s, a);
         IncludeDab(cx, cy, s);
@@ -212,7 +212,7 @@ void TStroke::PlaceDab(TBlockImage& work, TBlockChannel& coverage, const TBlockI
     }
     case bkBlur: {
         const float s = LimitSize(Width);
-        const int32_t k = std::clamp(Trunc(Width * Effect / 100.0f), 1, MaxBlurBox);
+        const int32_t k = std::clamp(Trunc(double{Width} * Effect / 100.0), 1, MaxBlurBox);
         work.DrawBlurDisc(layer, k, cx, cy, s);
         IncludeDab(cx, cy, s);
         break;
@@ -237,38 +237,39 @@ void TStroke::PlaceDab(TBlockImage& work, TBlockChannel& coverage, const TBlockI
 
 void TStroke::MixPaint(const TBlockImage& work, float cx, float cy, float s) {
     // The paint moves from the start paint to the brush colour as the stroke travels.
-    const float span = Speed * Width * 2.0f;
-    const float t = Clamp01(span == 0.0f ? 1.0f : Travel / span);
+    const double span = double{Speed} * Width * 2.0;
+    const double t = std::clamp(span == 0.0 ? 1.0 : Travel / span, 0.0, 1.0);
     Mixer.SetPixel(1, 0, Opaque(Mixer.GetPixel(0, 0)));
-    Mixer.DrawPixel(1, 0, Opaque(Color), static_cast<uint8_t>(Trunc(255.0f * t)));
+    Mixer.DrawPixel(1, 0, Opaque(Color), static_cast<uint8_t>(Trunc(255.0 * t)));
 
     // The environment colour follows the colours around the brush.
     uint32_t a = 0, r = 0, g = 0, b = 0;
-    work.GetPixelParts(Trunc(cx), Trunc(cy + s + 1.0f), a, r, g, b, true);
-    work.GetPixelParts(Trunc(cx), Trunc(cy - s - 1.0f), a, r, g, b, true);
-    work.GetPixelParts(Trunc(cx + s + 1.0f), Trunc(cy), a, r, g, b, true);
-    work.GetPixelParts(Trunc(cx - s - 1.0f), Trunc(cy), a, r, g, b, true);
-    const float average[3] = {static_cast<float>(r / 4), static_cast<float>(g / 4),
-                              static_cast<float>(b / 4)};
-    const float e = Env / 10.0f;
+    const double x = cx, y = cy, reach = double{s} + 1.0;
+    work.GetPixelParts(Trunc(x), Trunc(y + reach), a, r, g, b, true);
+    work.GetPixelParts(Trunc(x), Trunc(y - reach), a, r, g, b, true);
+    work.GetPixelParts(Trunc(x + reach), Trunc(y), a, r, g, b, true);
+    work.GetPixelParts(Trunc(x - reach), Trunc(y), a, r, g, b, true);
+    const double average[3] = {double(r / 4), double(g / 4), double(b / 4)};
+    const double e = double{Env} / 10.0;
     for (int c = 0; c < 3; ++c) {
         if (std::fabs(average[c] - EnvColor[c]) < e)
-            EnvColor[c] = average[c];
+            EnvColor[c] = Single(average[c]);
         else if (average[c] > EnvColor[c])
-            EnvColor[c] += e;
+            EnvColor[c] = Single(EnvColor[c] + e);
         else if (average[c] < EnvColor[c])
-            EnvColor[c] -= e;
+            EnvColor[c] = Single(EnvColor[c] - e);
     }
     const uint32_t env = Rgb(WrapByte(Trunc(EnvColor[0])), WrapByte(Trunc(EnvColor[1])),
                              WrapByte(Trunc(EnvColor[2])));
-    Mixer.DrawPixel(1, 0, Opaque(env), WrapByte(Trunc(Env / 100.0f * 255.0f)));
+    Mixer.DrawPixel(1, 0, Opaque(env), WrapByte(Trunc(double{Env} / 100.0 * 255.0)));
 }
 
 void TStroke::IncludeDab(float x, float y, float size) {
-    const int32_t left = Corner(x - (size + 2.0f));
-    const int32_t top = Corner(y - (size + 2.0f));
-    const int32_t right = Corner(x + size + 2.0f);
-    const int32_t bottom = Corner(y + size + 2.0f);
+    const double reach = double{size} + 2.0;
+    const int32_t left = Trunc(x - reach);
+    const int32_t top = Trunc(y - reach);
+    const int32_t right = Trunc(x + reach);
+    const int32_t bottom = Trunc(y + reach);
     SegmentRegion.Include(left, top);
     SegmentRegion.Include(right, bottom);
     StrokeRegion.Include(left, top);
@@ -276,8 +277,9 @@ void TStroke::IncludeDab(float x, float y, float size) {
 }
 
 void TStroke::IncludeSegmentEnd(float x, float y, float size) {
-    StrokeRegion.Include(Corner(x - (size + 2.0f)), Corner(y - (size + 2.0f)));
-    StrokeRegion.Include(Corner(x + size + 2.0f), Corner(y + size + 2.0f));
+    const double reach = double{size} + 2.0;
+    StrokeRegion.Include(Trunc(x - reach), Trunc(y - reach));
+    StrokeRegion.Include(Trunc(x + reach), Trunc(y + reach));
 }
 
 void TStroke::IncStepCount() {

@@ -354,6 +354,21 @@ TEST(LayerMng, PolygonFillAndEraseThroughSlotZero) {
     }
 }
 
+// Fewer than three distinct corners select nothing, yet the slot is not empty:
+// the fill leaves every pixel as it was.
+TEST(LayerMng, DegeneratePolygonFillChangesNothing) {
+    const TPoint line[] = {{10, 10}, {60, 50}, {10, 10}};
+    TLayerMng m(W, H);
+    TSelectMng sel(W, H);
+    Scatter(m, 0, 4);
+    const auto before = RgbPixels(*m.GetImage(0));
+    m.FillPolygon(0, sel, line, 3, 0x000000);
+    EXPECT_EQ(RgbPixels(*m.GetImage(0)), before);
+    m.ErasePolygon(0, sel, line, 2);
+    EXPECT_EQ(RgbPixels(*m.GetImage(0)), before);
+    EXPECT_EQ(sel.GetCurrent().Empty, 1);
+}
+
 TEST(LayerMng, SettingsChangeOnlyOnce) {
     TLayerMng m(W, H);
     EXPECT_TRUE(m.SetVisible(0, 0));

@@ -472,6 +472,70 @@ TEST(StrokeDabs, FormerBlurConvergesToThePreStrokeMean) {
     EXPECT_TRUE(ChannelEmpty(cv.Coverage));
 }
 
+// Dab sizes and the blur box come from products taken at full precision and
+// rounded once; rounding after every operation lands on 17, 90 and 35 here,
+// one step too far for the discs' Trunc(5r), Trunc(4r) and the box size.
+TEST(StrokeDabs, SizesAndBoxAreRoundedOnce) {
+    enum Paint { Coverage, Work };
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        float width, min, effect, p;
+        float size;  // the dab size
+        int32_t box; // former blur: half size of the box
+        Paint paint;
+        float roundedEach; // what rounding every operation gives
+    };
+    const Case cases[] = {
+        {"pen", bkPen, 5898 / 256.0f, 9694 / 256.0f, 0, 592 / 1024.0f, 16.9999981f, 0, Coverage,
+         17},
+        {"watercolour", bkWatercolor, 30989 / 256.0f, 0, 0, 630 / 1024.0f, 89.9999924f, 0, Work,
+         90},
+        {"former blur", bkBlur, 23181 / 256.0f, 0, 9895 / 256.0f, 1, 23181 / 256.0f, 34, Work, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCanvas cv;
+        std::mt19937 rng(3);
+        for (int32_t y = 0; y < Side; ++y)
+            for (int32_t x = 0; x < Side; ++x) cv.Layer.SetPixel(x, y, rng() & 0xFFFFFF);
+        cv.Load();
+        TStroke s = Brush(c.kind, c.width);
+        s.SetMin(c.min);
+        s.SetEffect(c.effect);
+        s.SetIfSize(1);
+        if (c.kind == bkPen) {
+            EXPECT_EQ(s.GetSizeAt(c.p), c.size);
+        }
+        s.BeginStroke(cv.Layer, 80, 80, 0);
+        s.RenderSegment(cv.Work, cv.Coverage, 80, 80, c.p, 80, 80, c.p, cv.Layer);
+
+        auto expect = [&](float size, int32_t box, TBlockImage& work, TBlockChannel& coverage) {
+            cv.Layer.CloneTo(work);
+            if (c.kind == bkPen)
+                coverage.DrawDisc(255, true, 80.5f, 80.5f, size, 1, false);
+            else if (c.kind == bkWatercolor)
+                work.DrawDisc(s.Mixer.GetPixel(1, 0) | 0xFF000000u, false, 80.5f, 80.5f, size,
+                              0.35f);
+            else
+                work.DrawBlurDisc(cv.Layer, box, 80.5f, 80.5f, size);
+        };
+        TBlockImage work(Side, Side), wrongWork(Side, Side);
+        TBlockChannel coverage(Side, Side), wrongCoverage(Side, Side);
+        expect(c.size, c.box, work, coverage);
+        const bool blur = c.kind == bkBlur;
+        expect(blur ? c.size : c.roundedEach, blur ? Trunc(c.roundedEach) : 0, wrongWork,
+               wrongCoverage);
+        if (c.paint == Coverage) {
+            ASSERT_FALSE(SameChannel(coverage, wrongCoverage));
+            EXPECT_TRUE(SameChannel(cv.Coverage, coverage));
+        } else {
+            ASSERT_FALSE(SameImage(work, wrongWork));
+            EXPECT_TRUE(SameImage(cv.Work, work));
+        }
+    }
+}
+
 TEST(StrokeDabs, NewBlurRaisesCoverageByPressure) {
     TCanvas cv;
     TStroke s = Brush(bkBlur2, 6);
