@@ -42,7 +42,7 @@ struct Corners {
 
 // Value times opacity as a stored byte.
 int32_t DabValue(uint8_t value, float opacity) {
-    return ClampInt(Trunc(float(value) * opacity), 0, 255);
+    return ClampInt(Trunc(double(value) * opacity), 0, 255);
 }
 
 // Samples of [64x, 64x + 63] strictly within h of c: the coverage of one span pixel.
@@ -55,9 +55,10 @@ int64_t SpanCount(int64_t x, int64_t c, int64_t h) {
 // The pixels a span from a0 to a1 covers along a line of limit pixels: put(position,
 // value) for each, the value V scaled by the pixel's coverage.
 template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limit, Put put) {
-    const int64_t c = Trunc((a0 + a1) / 2.0f * 64.0f), h = Trunc((a1 - a0) / 2.0f * 64.0f);
+    const int64_t c = Trunc((double(a0) + a1) / 2.0 * 64.0),
+                  h = Trunc((double(a1) - a0) / 2.0 * 64.0);
     int32_t from, to;
-    if (!DabRange(Trunc(a0 - 1.0f), Trunc(a1 + 1.0f), limit, from, to)) return;
+    if (!DabRange(Trunc(double(a0) - 1.0), Trunc(double(a1) + 1.0), limit, from, to)) return;
     for (int32_t i = from; i <= to; ++i) {
         const int64_t count = SpanCount(i, c, h);
         if (count > 0) put(i, int32_t((V * count) / 64));
@@ -69,15 +70,15 @@ template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limi
 void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
                            float opacity) {
     if (radius < 3.0f) soft = false;
-    const int64_t R = Trunc(4.0f * radius);
+    const int64_t R = Trunc(4.0 * radius);
     if (R <= 0) return;
     const Corners disc{R * R};
-    const int64_t X = Trunc(4.0f * cx), Y = Trunc(4.0f * cy);
-    const int64_t A = ClampInt(Trunc(255.0f * opacity), 0, 255);
+    const int64_t X = Trunc(4.0 * cx), Y = Trunc(4.0 * cy);
+    const int64_t A = ClampInt(Trunc(255.0 * opacity), 0, 255);
     const uint32_t c = colour | 0xFF000000u;
     int32_t x0, x1, y0, y1;
-    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius), GridWidth(), x0, x1) ||
-        !DabRange(Trunc(cy - radius), Trunc(cy + radius), GridHeight(), y0, y1))
+    if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius), GridWidth(), x0, x1) ||
+        !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius), GridHeight(), y0, y1))
         return;
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
@@ -109,15 +110,15 @@ void TBlockChannel::PutDab(int32_t x, int32_t y, int32_t o, bool keepMax) {
 void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, float radius,
                              float opacity, bool soft) {
     if (!(radius > 0.0f)) return;
-    const int64_t R = Trunc(5.0f * radius);
+    const int64_t R = Trunc(5.0 * radius);
     if (R <= 0) return;
     const Corners disc{R * R};
-    const int64_t X = Trunc(5.0f * cx), Y = Trunc(5.0f * cy);
+    const int64_t X = Trunc(5.0 * cx), Y = Trunc(5.0 * cy);
     const int64_t V = DabValue(value, opacity);
     const bool edgeOnly = radius <= 3.0f;
     int32_t x0, x1, y0, y1;
-    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius), GridWidth(), x0, x1) ||
-        !DabRange(Trunc(cy - radius), Trunc(cy + radius), GridHeight(), y0, y1))
+    if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius), GridWidth(), x0, x1) ||
+        !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius), GridHeight(), y0, y1))
         return;
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 5 * int64_t(y) - Y;
@@ -258,13 +259,15 @@ private:
 void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, float cy,
                                float radius) {
     k = std::clamp(k, 1, MaxBlurHalfSize);
-    const int64_t R = Trunc(4.0f * radius);
+    const int64_t R = Trunc(4.0 * radius);
     if (R <= 0) return;
     const Corners disc{R * R};
-    const int64_t X = Trunc(4.0f * cx), Y = Trunc(4.0f * cy);
+    const int64_t X = Trunc(4.0 * cx), Y = Trunc(4.0 * cy);
     int32_t x0, x1, y0, y1;
-    if (!DabRange(Trunc(cx - radius), Trunc(cx + radius + 1.0f), GridWidth(), x0, x1) ||
-        !DabRange(Trunc(cy - radius), Trunc(cy + radius + 1.0f), GridHeight(), y0, y1))
+    if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius + 1.0), GridWidth(), x0,
+                  x1) ||
+        !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius + 1.0), GridHeight(), y0,
+                  y1))
         return;
     TBoxSums sums(src, k, x0, x1);
     sums.StartRow(y0);

@@ -119,10 +119,11 @@ void TTC::LineWalk(uint32_t colour, bool antialias, float x1, float y1, float f1
         std::swap(mi, ni);
         std::swap(fa, fb);
     }
-    const float extent = (mb - ma) + 1.0f;
-    const uint32_t step = uint32_t(Trunc((ni - mi) / extent * 65536.0f));
-    uint32_t pos = uint32_t(Trunc(mi * 65536.0f));
-    const float fstep = (fb - fa) / extent;
+    // Intermediates in double; the fade factor and its step are kept in single precision.
+    const double extent = (double(mb) - ma) + 1.0;
+    const uint32_t step = uint32_t(Trunc((double(ni) - mi) / extent * 65536.0));
+    uint32_t pos = uint32_t(Trunc(double(mi) * 65536.0));
+    const float fstep = float((double(fb) - fa) / extent);
     float f = fa;
     const int32_t last = Trunc(mb);
     for (int32_t m = Trunc(ma); m <= last; ++m) {
@@ -134,12 +135,12 @@ void TTC::LineWalk(uint32_t colour, bool antialias, float x1, float y1, float f1
                 DrawPixel(n, m, colour, opacity);
         };
         if (!antialias) {
-            put(minor, fade ? uint8_t(ClampInt(Trunc(f * 255.0f), 0, 255)) : 255);
+            put(minor, fade ? uint8_t(ClampInt(Trunc(double(f) * 255.0), 0, 255)) : 255);
         } else {
             const uint32_t frac = (pos & 0xFFFF) >> 8;
             if (fade) {
-                put(minor, uint8_t(ClampInt(Trunc(float(255 - frac) * f), 0, 255)));
-                put(minor + 1, uint8_t(ClampInt(Trunc(float(frac) * f), 0, 255)));
+                put(minor, uint8_t(ClampInt(Trunc(double(255 - frac) * f), 0, 255)));
+                put(minor + 1, uint8_t(ClampInt(Trunc(double(frac) * f), 0, 255)));
             } else {
                 put(minor, uint8_t(255 - frac));
                 put(minor + 1, uint8_t(frac));
@@ -170,14 +171,14 @@ void TTC::DrawRectFrame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t col
 
 void TTC::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius, float opacity) {
     if (radius < 3.0f) soft = false;
-    const int64_t A = ClampInt(Trunc(255.0f * opacity), 0, 255);
+    const int64_t A = ClampInt(Trunc(255.0 * opacity), 0, 255);
     const int64_t R4 = Trunc(radius * 4.0f), CX4 = Trunc(cx * 4.0f), CY4 = Trunc(cy * 4.0f);
     const int64_t R2 = R4 * R4;
     const uint32_t c = colour | 0xFF000000u;
-    const int32_t x0 = std::max(Trunc(cx - radius), 0),
-                  x1 = std::min(Trunc(cx + radius), Width - 1);
-    const int32_t y0 = std::max(Trunc(cy - radius), 0),
-                  y1 = std::min(Trunc(cy + radius), Height - 1);
+    const int32_t x0 = std::max(Trunc(double(cx) - radius), 0),
+                  x1 = std::min(Trunc(double(cx) + radius), Width - 1);
+    const int32_t y0 = std::max(Trunc(double(cy) - radius), 0),
+                  y1 = std::min(Trunc(double(cy) + radius), Height - 1);
     for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
             const int64_t ex = 4 * int64_t(x) - CX4, ey = 4 * int64_t(y) - CY4;
@@ -362,22 +363,21 @@ void TTC::TransformTo(TTC& dst, int32_t cx, int32_t cy, float angle, float scale
 
 void TTC::TransformRectTo(TTC& dst, int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t w,
                           int32_t h, float angle, float scale) const {
-    const float c = std::cos(angle), s = std::sin(angle);
+    // Intermediates in double; each row's start point is kept in single precision.
+    const double c = std::cos(double(angle)), s = std::sin(double(angle));
     const int32_t hw = dst.Width / 2, hh = dst.Height / 2;
-    const uint32_t stepX = uint32_t(Trunc(scale * c * 65536.0f));
-    const uint32_t stepY = uint32_t(Trunc(scale * s * 65536.0f));
+    const uint32_t stepX = uint32_t(Trunc(scale * c * 65536.0));
+    const uint32_t stepY = uint32_t(Trunc(scale * s * 65536.0));
     const uint32_t limitX = uint32_t(Width) << 16, limitY = uint32_t(Height) << 16;
-    const float u = float(-hw) * scale;
+    const double u = double(-hw) * scale;
     const int32_t yEnd = int32_t(std::min<int64_t>(int64_t(y) + h, dst.Height));
     for (int32_t Y = std::max(y, 0); Y < yEnd; ++Y) {
-        const float v = float(Y - hh) * scale;
-        float X0 = c * u - s * v + float(cx);
-        float Y0 = s * u + c * v + float(cy);
-        if (x != 0) {
-            X0 = X0 + float(x) * scale * c;
-            Y0 = Y0 + float(x) * scale * s;
-        }
-        uint32_t px = uint32_t(Trunc(X0 * 65536.0f)), py = uint32_t(Trunc(Y0 * 65536.0f));
+        const double v = double(Y - hh) * scale;
+        const float X0 = float(c * u - s * v + cx);
+        const float Y0 = float(s * u + c * v + cy);
+        const double startX = X0 + double(x) * scale * c;
+        const double startY = Y0 + double(x) * scale * s;
+        uint32_t px = uint32_t(Trunc(startX * 65536.0)), py = uint32_t(Trunc(startY * 65536.0));
         uint32_t* row = dst.Row(Y);
         for (int32_t i = 0; i < w; ++i) {
             const int32_t X = x + i;

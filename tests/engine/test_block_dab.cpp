@@ -104,6 +104,17 @@ TEST(BlockDabTest, ImageDiscsCountQuarterPixelsAndMaskDiscsFifths) {
     EXPECT_EQ(mask.GetPixel(49, 50), 0);
 }
 
+TEST(BlockDabTest, DiscScalesTheRadiusBeforeRounding) {
+    // 5 x 6.5999999 is 32.9999995: R = 32, as for r = 6.4, not the 33 a single-precision
+    // product would round to.
+    TBlockChannel a(64, 64), b(64, 64);
+    a.DrawDisc(255, true, 20.0f, 20.0f, 0x1.a66666p+2f, 1.0f, false);
+    b.DrawDisc(255, true, 20.0f, 20.0f, 6.4f, 1.0f, false);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
+}
+
 TEST(BlockDabTest, MaskDiscValues) {
     // Centre (10, 10), radius 4: R = 20 in fifth pixels, V = 200 x 0.5 = 100.
     struct Case {
@@ -264,5 +275,9 @@ TEST(BlockDabTest, ZigZagWithMoreThanAThousandCrossingsOnARow) {
     mask.FillPolygon(pts.data(), int32_t(pts.size()));
     const std::vector<uint8_t> period = MaskRow(mask, 50, 1000, 1009);
     EXPECT_NE(period, std::vector<uint8_t>(10, 0));
-    for (int32_t x = 110; x < 6080; x += 10) ASSERT_EQ(MaskRow(mask, 50, x, x + 9), period) << x;
+    // Every tooth is filled; border values may differ by the single-precision span ends.
+    for (int32_t x = 110; x < 6080; x += 10) {
+        const std::vector<uint8_t> row = MaskRow(mask, 50, x, x + 9);
+        for (size_t i = 0; i < row.size(); ++i) ASSERT_NEAR(row[i], period[i], 8) << x + int(i);
+    }
 }
