@@ -1,6 +1,8 @@
 // Checks that bytes sent by the transport are whole, well-formed frames.
 #pragma once
 
+#include "FuzzInput.h"
+#include "engine/LittleEndian.h"
 #include "net/MySocket.h"
 
 #include <cstdint>
@@ -15,14 +17,23 @@ inline void CheckSentFrames(const std::vector<uint8_t>& sent) {
     size_t pos = 0;
     while (sent.size() - pos >= size_t(kFrameHeaderSize)) {
         const uint8_t* h = sent.data() + pos;
-        const int32_t kind = int32_t(uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 |
-                                     uint32_t(h[3]) << 24);
-        const int32_t length = int32_t(uint32_t(h[12]) | uint32_t(h[13]) << 8 |
-                                       uint32_t(h[14]) << 16 | uint32_t(h[15]) << 24);
+        const int32_t kind = GetI32(h);
+        const int32_t length = GetI32(h + 12);
         if (length < 0 || length > kMaxFramePayload || kind < nfData || kind > nfChat) std::abort();
         pos += size_t(kFrameHeaderSize) + size_t(length);
         if (pos > sent.size()) return;
     }
+}
+
+// The send step of both transport scripts: u16 count, bytes, then a byte whose
+// bit 0 sends them as data, else as chat.
+inline void ScriptedSend(TMySocket& socket, TFuzzInput& in) {
+    size_t n;
+    const uint8_t* bytes = in.Take(in.Word() % 6000, n);
+    if (in.Byte() & 1)
+        socket.SendData(-1, bytes, int32_t(n));
+    else
+        socket.SendChat(std::string(reinterpret_cast<const char*>(bytes), n));
 }
 
 } // namespace velmora

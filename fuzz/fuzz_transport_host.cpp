@@ -95,15 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case hoSend: {
-            size_t n;
-            const uint8_t* bytes = in.Take(in.Word() % 6000, n);
-            if (in.Byte() & 1)
-                socket.SendData(-1, bytes, int32_t(n));
-            else
-                socket.SendChat(std::string(reinterpret_cast<const char*>(bytes), n));
+        case hoSend:
+            ScriptedSend(socket, in);
             break;
-        }
         default: // hoAck
             if (socket.JoinsPending > 0) socket.AckJoin();
             if (socket.LeavesPending > 0) socket.AckLeave();

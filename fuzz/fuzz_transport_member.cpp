@@ -42,15 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clock.Advance(uint32_t(in.Word()) * 16);
             socket.OnTimer();
             break;
-        case moSend: {
-            size_t n;
-            const uint8_t* bytes = in.Take(in.Word() % 6000, n);
-            if (in.Byte() & 1)
-                socket.SendData(-1, bytes, int32_t(n));
-            else
-                socket.SendChat(std::string(reinterpret_cast<const char*>(bytes), n));
+        case moSend:
+            ScriptedSend(socket, in);
             break;
-        }
         case moDrain:
             for (int32_t id = 0; id < kMaxMembers; ++id) {
                 const int32_t n = socket.MemberDataSize(id);
