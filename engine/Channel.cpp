@@ -84,18 +84,6 @@ void TChannel::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t valu
     for (int32_t j = 0; j < h; ++j) std::memset(Row(y + j) + x, value, size_t(w));
 }
 
-template <class Op>
-void TChannel::CombineRectTo(TChannel& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
-                             int32_t dstX, int32_t dstY, Op op) const {
-    CopyArea a{w, h, srcX, srcY, dstX, dstY};
-    if (!ClipRect(dst, a)) return;
-    for (int32_t j = 0; j < a.Height; ++j) {
-        const uint8_t* s = Row(a.SrcY + j) + a.SrcX;
-        uint8_t* d = dst.Row(a.DstY + j) + a.DstX;
-        for (int32_t i = 0; i < a.Width; ++i) d[i] = op(d[i], s[i]);
-    }
-}
-
 void TChannel::AddRectTo(TChannel& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
                          int32_t dstX, int32_t dstY) const {
     CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY,

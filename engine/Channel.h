@@ -8,6 +8,15 @@
 
 namespace velmora {
 
+// The rectangle of a copy between two rasters.
+struct CopyArea {
+    int32_t Width, Height, SrcX, SrcY, DstX, DstY;
+};
+
+// Clips a copy against a source of srcW x srcH and a destination of dstW x dstH;
+// false when nothing remains.
+bool ClipCopyArea(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, CopyArea& a);
+
 // Storage of a raster: Width x Height pixels of type P, memory rows bottom-up,
 // Rows[y] the offset (in pixels) of image row y. A size whose byte count does
 // not fit is refused without allocation.
@@ -33,6 +42,19 @@ public:
     }
 
 protected:
+    // d := op(d, s) over the clipped rectangle, s from self and d from dst.
+    template <class Op>
+    void CombineRectTo(TRasterStore& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
+                       int32_t dstX, int32_t dstY, Op op) const {
+        CopyArea a{w, h, srcX, srcY, dstX, dstY};
+        if (!ClipCopyArea(Width, Height, dst.Width, dst.Height, a)) return;
+        for (int32_t j = 0; j < a.Height; ++j) {
+            const P* s = Row(a.SrcY + j) + a.SrcX;
+            P* d = dst.Row(a.DstY + j) + a.DstX;
+            for (int32_t i = 0; i < a.Width; ++i) d[i] = op(d[i], s[i]);
+        }
+    }
+
     // Sizes below 1 become 2, as for every raster of the program.
     bool Allocate(int32_t width, int32_t height) {
         if (width < 1) width = 2;
@@ -46,15 +68,6 @@ protected:
         return true;
     }
 };
-
-// The rectangle of a copy between two rasters.
-struct CopyArea {
-    int32_t Width, Height, SrcX, SrcY, DstX, DstY;
-};
-
-// Clips a copy against a source of srcW x srcH and a destination of dstW x dstH;
-// false when nothing remains.
-bool ClipCopyArea(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, CopyArea& a);
 
 // Clips a rectangle against a raster of w x h in place; false when empty.
 bool ClipFillRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& rw, int32_t& rh);
@@ -83,11 +96,6 @@ public:
     bool ClipRect(const TChannel& dst, CopyArea& area) const {
         return ClipCopyArea(Width, Height, dst.Width, dst.Height, area);
     }
-
-private:
-    template <class Op>
-    void CombineRectTo(TChannel& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
-                       int32_t dstX, int32_t dstY, Op op) const;
 };
 
 using TBlendTable = std::array<std::array<uint8_t, 256>, 256>;

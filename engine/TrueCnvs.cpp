@@ -204,18 +204,6 @@ void TTC::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
     }
 }
 
-template <class Op>
-void TTC::CombineRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
-                        int32_t dstY, Op op) const {
-    CopyArea a{w, h, srcX, srcY, dstX, dstY};
-    if (!ClipRect(dst, a)) return;
-    for (int32_t j = 0; j < a.Height; ++j) {
-        const uint32_t* s = Row(a.SrcY + j) + a.SrcX;
-        uint32_t* d = dst.Row(a.DstY + j) + a.DstX;
-        for (int32_t i = 0; i < a.Width; ++i) d[i] = op(d[i], s[i]);
-    }
-}
-
 void TTC::CopyRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
                      int32_t dstY) const {
     CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [](uint32_t, uint32_t s) { return s; });

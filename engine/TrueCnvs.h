@@ -81,9 +81,6 @@ public:
     }
 
 private:
-    template <class Op>
-    void CombineRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
-                       int32_t dstY, Op op) const;
     void ShrinkRange(TTC& dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void LineWalk(uint32_t colour, bool antialias, float x1, float y1, float f1, float x2, float y2,
                   float f2, bool fade);
