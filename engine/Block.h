@@ -88,6 +88,7 @@ extern template class TTiledPicture<TTC>;
 extern template class TTiledPicture<TChannel>;
 
 class TBlockChannel;
+template <class Sum> class TBoxShrinkRow;
 
 // A tiled 32-bit picture; missing tiles read as BackColor.
 class TBlockImage : public TTiledPicture<TTC> {
@@ -164,6 +165,10 @@ public:
     // A soft disc moving pixels toward the (2k+1)^2 box mean of src, another picture
     // (k below 1 counts as 1).
     void DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, float cy, float radius);
+
+private:
+    // Adds the source row py, clamped columns of sums, to sums.
+    void AddRowTo(TBoxShrinkRow<uint64_t>& sums, int32_t py) const;
 };
 
 // A tiled 8-bit mask; missing tiles read as 0.

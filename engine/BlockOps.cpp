@@ -2,6 +2,7 @@
 #include "Block.h"
 
 #include "BlockWalk.h"
+#include "BoxShrink.h"
 #include "Pascal.h"
 
 #include <algorithm>
@@ -169,24 +170,28 @@ void TBlockImage::ShrinkRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int
                   dx1 = std::min<int64_t>(int64_t(x) + w, raster.Width - 1);
     const int64_t dy0 = std::max<int64_t>(y, 0),
                   dy1 = std::min<int64_t>(int64_t(y) + h, raster.Height - 1);
+    if (dx0 > dx1) return;
+    std::vector<int64_t> starts;
+    for (int64_t dx = dx0; dx <= dx1; ++dx) starts.push_back((kx * dx) / 1024);
+    TBoxShrinkRow<uint64_t> sums(std::move(starts), nx, wm);
     for (int64_t dy = dy0; dy <= dy1; ++dy) {
         const int64_t sy = (ky * dy) / 1024;
-        for (int64_t dx = dx0; dx <= dx1; ++dx) {
-            const int64_t sx = (kx * dx) / 1024;
-            uint64_t a = 0, r = 0, g = 0, b = 0;
-            for (int64_t j = 0; j <= ny; ++j) {
-                const int32_t py = int32_t(std::clamp<int64_t>(sy + j, 0, hm));
-                for (int64_t i = 0; i <= nx; ++i) {
-                    const uint32_t p = GetPixel(int32_t(std::clamp<int64_t>(sx + i, 0, wm)), py);
-                    a += p >> 24;
-                    r += (p >> 16) & 0xFF;
-                    g += (p >> 8) & 0xFF;
-                    b += p & 0xFF;
-                }
-            }
-            raster.Row(int32_t(dy))[dx] = uint32_t(a / n) << 24 | uint32_t(r / n) << 16 |
-                                          uint32_t(g / n) << 8 | uint32_t(b / n);
-        }
+        sums.Clear();
+        for (int64_t j = 0; j <= ny; ++j)
+            AddRowTo(sums, int32_t(std::clamp<int64_t>(sy + j, 0, hm)));
+        sums.Store(raster.Row(int32_t(dy)) + dx0, n);
+    }
+}
+
+void TBlockImage::AddRowTo(TBoxShrinkRow<uint64_t>& sums, int32_t py) const {
+    // Every pixel of the picture lies inside the grid.
+    for (int32_t px = sums.First(); px <= sums.Last();) {
+        const int32_t count = std::min(TileSize - OffsetInTile(px), sums.Last() - px + 1);
+        if (const TTC* t = GetTile(TileOf(px), TileOf(py)))
+            sums.AddPixels(px, t->Row(OffsetInTile(py)) + OffsetInTile(px), count);
+        else
+            sums.AddPlain(px, BackColor, count);
+        px += count;
     }
 }
 

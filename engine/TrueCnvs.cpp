@@ -1,10 +1,12 @@
 #include "TrueCnvs.h"
 
+#include "BoxShrink.h"
 #include "Pascal.h"
 #include "TrueCnvsBlend.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velmora {
 
@@ -296,15 +298,17 @@ void TTC::ShrinkRange(TTC& dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     y0 = std::max(y0, 0);
     x1 = std::min(x1, dst.Width - 1);
     y1 = std::min(y1, dst.Height - 1);
+    if (x0 > x1) return;
+    std::vector<int64_t> starts;
+    for (int32_t X = x0; X <= x1; ++X) starts.push_back(int32_t((kx * uint32_t(X)) >> 10));
+    TBoxShrinkRow<uint32_t> sums(std::move(starts), bx, Width - 1);
     for (int32_t Y = y0; Y <= y1; ++Y) {
         const int32_t sy = int32_t((ky * uint32_t(Y)) >> 10);
-        for (int32_t X = x0; X <= x1; ++X) {
-            const int32_t sx = int32_t((kx * uint32_t(X)) >> 10);
-            uint32_t a = 0, r = 0, g = 0, b = 0;
-            for (int32_t i = 0; i <= by; ++i)
-                for (int32_t j = 0; j <= bx; ++j) GetPixelParts(sx + j, sy + i, a, r, g, b, true);
-            dst.SetPixel(X, Y, (a / n) << 24 | (r / n) << 16 | (g / n) << 8 | (b / n));
-        }
+        sums.Clear();
+        for (int32_t i = 0; i <= by; ++i)
+            sums.AddPixels(sums.First(), Row(std::clamp(sy + i, 0, Height - 1)) + sums.First(),
+                           sums.Last() - sums.First() + 1);
+        sums.Store(dst.Row(Y) + x0, n);
     }
 }
 

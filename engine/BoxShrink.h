@@ -1,0 +1,70 @@
+// Box averages for the shrinking copies, summed a whole source row at a time.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+// One destination row: pixel k averages the source columns Starts[k] .. Starts[k] + Bx, each
+// read clamped to 0..Wm, over the source rows the caller adds. Sum is the counters' type;
+// unsigned wrap-around is kept exactly since the sums only add.
+template <class Sum> class TBoxShrinkRow {
+public:
+    TBoxShrinkRow(std::vector<int64_t> starts, int64_t bx, int32_t wm)
+        : Starts(std::move(starts)), Bx(bx), Wm(wm) {
+        const auto [lo, hi] = std::minmax_element(Starts.begin(), Starts.end());
+        Lo = int32_t(std::clamp<int64_t>(*lo, 0, wm));
+        Hi = int32_t(std::clamp<int64_t>(*hi + bx, 0, wm));
+        for (auto* c : {&A, &R, &G, &B}) c->assign(std::size_t(Hi - Lo + 1), 0);
+    }
+
+    // Source columns First() .. Last() are the ones read.
+    int32_t First() const { return Lo; }
+    int32_t Last() const { return Hi; }
+
+    void Clear() {
+        for (auto* c : {&A, &R, &G, &B}) std::fill(c->begin(), c->end(), Sum(0));
+    }
+    // Adds count pixels of one source row starting at column x.
+    void AddPixels(int32_t x, const uint32_t* p, int32_t count) {
+        const std::size_t o = std::size_t(x - Lo);
+        for (int32_t i = 0; i < count; ++i) Add(o + std::size_t(i), p[i]);
+    }
+    void AddPlain(int32_t x, uint32_t p, int32_t count) {
+        const std::size_t o = std::size_t(x - Lo);
+        for (int32_t i = 0; i < count; ++i) Add(o + std::size_t(i), p);
+    }
+    // Writes each average, divided by n, to dst[0 ..].
+    void Store(uint32_t* dst, Sum n) const {
+        for (std::size_t k = 0; k < Starts.size(); ++k) {
+            Sum a = 0, r = 0, g = 0, b = 0;
+            for (int64_t j = 0; j <= Bx; ++j) {
+                const std::size_t c = std::size_t(std::clamp<int64_t>(Starts[k] + j, 0, Wm) - Lo);
+                a += A[c];
+                r += R[c];
+                g += G[c];
+                b += B[c];
+            }
+            dst[k] = uint32_t(a / n) << 24 | uint32_t(r / n) << 16 | uint32_t(g / n) << 8 |
+                     uint32_t(b / n);
+        }
+    }
+
+private:
+    void Add(std::size_t c, uint32_t p) {
+        A[c] += p >> 24;
+        R[c] += (p >> 16) & 0xFF;
+        G[c] += (p >> 8) & 0xFF;
+        B[c] += p & 0xFF;
+    }
+
+    std::vector<int64_t> Starts;
+    int64_t Bx;
+    int32_t Wm;
+    int32_t Lo = 0, Hi = 0;
+    std::vector<Sum> A, R, G, B;
+};
+
+} // namespace velmora
