@@ -95,33 +95,51 @@ private:
     std::size_t ControlAt = 0;
 };
 
-// Writes pixels into a raster in file order: bottom row first, left to right.
-class TFileOrderWriter {
+// A run of pixels of one image row in memory: where it starts and its length.
+struct TRowPiece {
+    uint32_t* At;
+    int32_t Length;
+};
+
+// Writes pixels in file order, bottom row first, left to right, into the row pieces
+// that piece(x, y) gives.
+template <class Piece> class TFileOrderWriter {
 public:
-    explicit TFileOrderWriter(TTC& raster)
-        : Raster(raster), Total(int64_t(raster.Width) * raster.Height) {}
+    TFileOrderWriter(int32_t width, int32_t height, Piece piece)
+        : Width(width), Height(height), Total(int64_t(width) * height), GetPiece(piece) {}
 
     bool Full() const { return Done >= Total; }
     int64_t Written() const { return Done; }
 
     void Put(uint32_t colour, int64_t count) {
         count = std::min(count, Total - Done);
+        Done += count;
         while (count > 0) {
-            const int32_t span = int32_t(std::min<int64_t>(count, Raster.Width - X));
-            std::fill_n(Raster.Row(Raster.Height - 1 - Line) + X, span, colour);
-            X += span;
-            if (X == Raster.Width) X = 0, ++Line;
+            if (Left == 0) NextPiece();
+            const int32_t span = int32_t(std::min<int64_t>(count, Left));
+            std::fill_n(At, span, colour);
+            At += span;
+            Left -= span;
             count -= span;
-            Done += span;
         }
     }
 
 private:
-    TTC& Raster;
+    void NextPiece() {
+        if (X == Width) X = 0, ++Line;
+        const TRowPiece p = GetPiece(X, Height - 1 - Line);
+        At = p.At;
+        Left = p.Length;
+        X += p.Length;
+    }
+
+    int32_t Width, Height;
     int64_t Total;
+    Piece GetPiece;
     int64_t Done = 0;
-    int32_t X = 0;
-    int32_t Line = 0;
+    int32_t X = 0, Line = 0;
+    uint32_t* At = nullptr;
+    int32_t Left = 0;
 };
 
 uint32_t ColourAt(const uint8_t* p) {
@@ -141,8 +159,9 @@ void EncodePixelCode(const TTC& raster, std::vector<uint8_t>& code) {
     coder.Finish();
 }
 
-int64_t DecodePixelCode(const uint8_t* code, int64_t size, TTC& raster) {
-    TFileOrderWriter out(raster);
+namespace {
+
+template <class Writer> void DecodeInto(const uint8_t* code, int64_t size, Writer& out) {
     int64_t pos = 0;
     while (pos < size && !out.Full()) {
         const uint8_t control = code[pos++];
@@ -157,6 +176,29 @@ int64_t DecodePixelCode(const uint8_t* code, int64_t size, TTC& raster) {
             if (whole < count) break;
         }
     }
+}
+
+// Decodes a layer straight into the tiles of image, all of which it creates holding
+// BackColor, so pixels the code does not reach keep it; tiles left plain are dropped.
+void DecodeLayer(const uint8_t* code, int64_t size, TBlockImage& image) {
+    image.NeedAllTiles();
+    const int32_t width = image.GetWidth();
+    TFileOrderWriter out(width, image.GetHeight(), [&](int32_t x, int32_t y) {
+        TTC* t = image.GetTile(TBlock::TileOf(x), TBlock::TileOf(y));
+        const int32_t ox = TBlock::OffsetInTile(x);
+        return TRowPiece{t->Row(TBlock::OffsetInTile(y)) + ox, std::min(TileSize - ox, width - x)};
+    });
+    DecodeInto(code, size, out);
+    image.DropPlainTiles();
+}
+
+} // namespace
+
+int64_t DecodePixelCode(const uint8_t* code, int64_t size, TTC& raster) {
+    TFileOrderWriter out(raster.Width, raster.Height, [&](int32_t x, int32_t y) {
+        return TRowPiece{raster.Row(y) + x, raster.Width - x};
+    });
+    DecodeInto(code, size, out);
     return out.Written();
 }
 
@@ -208,7 +250,6 @@ bool ReadDocument(const std::string& path, TDocData& doc) {
     doc.PaperColor = uint32_t(GetI32(header + 16)) & 0xFFFFFFu;
     doc.EventsIncomplete = header[22] != 0 ? 1 : 0;
 
-    TTC raster(doc.Width, doc.Height);
     std::vector<uint8_t> code;
     doc.Layers.resize(std::size_t(top) + 1);
     for (TLayerData& layer : doc.Layers) {
@@ -222,12 +263,9 @@ bool ReadDocument(const std::string& path, TDocData& doc) {
         code.resize(std::size_t(codeBytes));
         if (!take(code.data(), codeBytes)) return false;
         // Pixels the code does not reach keep the neutral colour.
-        raster.Fill(NeutralColorOf(layer.Mode));
-        DecodePixelCode(code.data(), codeBytes, raster);
         layer.Image.SetSize(doc.Width, doc.Height);
         layer.Image.SetBackColor(NeutralColorOf(layer.Mode));
-        layer.Image.LoadFromTTC(raster);
-        layer.Image.DropPlainTiles();
+        DecodeLayer(code.data(), codeBytes, layer.Image);
     }
 
     if (eventBytes > left) return false;

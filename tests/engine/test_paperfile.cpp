@@ -562,3 +562,33 @@ TEST_F(PaperFileTest, RefusedSavesTouchNoFile) {
     EXPECT_EQ(paper.SaveToFile(Path("open.vmi"), record), TDocSaveStatus::NotReady);
     EXPECT_TRUE(Names().empty());
 }
+
+// Loading decodes into tiles: the same pixels, margins and kept tiles as decoding into a
+// raster of the neutral colour and loading the tiles from it.
+TEST_F(PaperFileTest, LoadedTilesMatchTheDecodedRaster) {
+    TPaper paper;
+    TEventPacket record;
+    MakeDocument(paper, record, 203, 131);
+    std::mt19937 rng(21);
+    TBlockImage& noisy = *paper.Layers->GetImage(1);
+    for (int32_t i = 0; i < 3000; ++i) noisy.SetPixel(rng() % 203, rng() % 131, rng() & 0xFFFFFF);
+    const std::string path = Path("tiles.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, record), TDocSaveStatus::Saved);
+    TPaper loaded;
+    TEventPacket loadedRecord;
+    ASSERT_EQ(loaded.LoadFromFile(path, loadedRecord), TDocLoadStatus::Loaded);
+    for (int32_t i = 0; i <= paper.Layers->GetLastIndex(); ++i) {
+        TTC raster(203, 131);
+        paper.Layers->GetImage(i)->DrawTo(raster, 0, 0);
+        const Bytes code = Encode(raster);
+        raster.Fill(NeutralColorOf(paper.Layers->GetMode(i)));
+        DecodePixelCode(code.data(), int64_t(code.size()), raster);
+        TBlockImage want(203, 131);
+        want.SetBackColor(NeutralColorOf(paper.Layers->GetMode(i)));
+        want.LoadFromTTC(raster);
+        want.DropPlainTiles();
+        const TBlockImage& got = loaded.Layers->GetLayer(i)->Image;
+        EXPECT_TRUE(SameImage(got, want)) << i;
+        EXPECT_EQ(got.TileCount(), want.TileCount()) << i;
+    }
+}
