@@ -8,8 +8,9 @@
 namespace velmora {
 
 // One destination row: pixel k averages the source columns Starts[k] .. Starts[k] + Bx, each
-// read clamped to 0..Wm, over the source rows the caller adds. Sum is the counters' type;
-// unsigned wrap-around is kept exactly since the sums only add.
+// read clamped to 0..Wm, over the source rows the caller adds. Sum is the boxes' counter
+// type; the column counters are 32-bit, which holds them exactly for Sum of 64 bits (at most
+// 6399 rows of 255) and wraps as Sum does for Sum of 32 bits, since the sums only add.
 template <class Sum> class TBoxShrinkRow {
 public:
     TBoxShrinkRow(std::vector<int64_t> starts, int64_t bx, int32_t wm)
@@ -25,12 +26,19 @@ public:
     int32_t Last() const { return Hi; }
 
     void Clear() {
-        for (auto* c : {&A, &R, &G, &B}) std::fill(c->begin(), c->end(), Sum(0));
+        for (auto* c : {&A, &R, &G, &B}) std::fill(c->begin(), c->end(), 0u);
     }
     // Adds count pixels of one source row starting at column x.
     void AddPixels(int32_t x, const uint32_t* p, int32_t count) {
         const std::size_t o = std::size_t(x - Lo);
-        for (int32_t i = 0; i < count; ++i) Add(o + std::size_t(i), p[i]);
+        uint32_t *a = A.data() + o, *r = R.data() + o, *g = G.data() + o, *b = B.data() + o;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t v = p[i];
+            a[i] += v >> 24;
+            r[i] += (v >> 16) & 0xFF;
+            g[i] += (v >> 8) & 0xFF;
+            b[i] += v & 0xFF;
+        }
     }
     void AddPlain(int32_t x, uint32_t p, int32_t count) {
         const std::size_t o = std::size_t(x - Lo);
@@ -64,7 +72,7 @@ private:
     int64_t Bx;
     int32_t Wm;
     int32_t Lo = 0, Hi = 0;
-    std::vector<Sum> A, R, G, B;
+    std::vector<uint32_t> A, R, G, B;
 };
 
 } // namespace velmora
