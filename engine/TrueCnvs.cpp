@@ -208,7 +208,15 @@ void TTC::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
 
 void TTC::CopyRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
                      int32_t dstY) const {
-    CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [](uint32_t, uint32_t s) { return s; });
+    if (&dst == this) {
+        // Within one raster each pixel is copied in turn, overlap included.
+        CombineRectTo(dst, srcX, srcY, w, h, dstX, dstY, [](uint32_t, uint32_t s) { return s; });
+        return;
+    }
+    CopyArea a{w, h, srcX, srcY, dstX, dstY};
+    if (!ClipRect(dst, a)) return;
+    for (int32_t j = 0; j < a.Height; ++j)
+        std::copy_n(Row(a.SrcY + j) + a.SrcX, a.Width, dst.Row(a.DstY + j) + a.DstX);
 }
 
 void TTC::DrawRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,

@@ -333,3 +333,24 @@ TEST(TTC, Transform) {
                       x >= 2 && x < 5 && y >= 1 && y < 3 ? s.GetPixel(x, y) : 1u);
     s.TransformRectTo(rect, 4, 3, -4, -3, 40, 40, 0.3f, 1);
 }
+
+TEST(TTC, CopyMatchesThePixelLoop) {
+    std::mt19937 rng(5);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 200; ++round) {
+        TTC s(between(1, 40), between(1, 40)), d(between(1, 40), between(1, 40));
+        for (TTC* t : {&s, &d})
+            for (int y = 0; y < t->Height; ++y)
+                for (int x = 0; x < t->Width; ++x) t->SetPixel(x, y, rng());
+        TTC want = d;
+        const int sx = between(-50, 50), sy = between(-50, 50), w = between(-5, 60),
+                  h = between(-5, 60), dx = between(-50, 50), dy = between(-50, 50);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if (s.Contains(sx + i, sy + j) && want.Contains(dx + i, dy + j))
+                    want.SetPixel(dx + i, dy + j, s.GetPixel(sx + i, sy + j));
+        s.CopyRectTo(d, sx, sy, w, h, dx, dy);
+        ASSERT_EQ(d.Bits, want.Bits)
+            << sx << "," << sy << " " << w << "x" << h << " to " << dx << "," << dy;
+    }
+}
