@@ -65,6 +65,33 @@ template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limi
     }
 }
 
+// Stores mask dab values at pixels inside the grid, looking a tile up only when a visit
+// moves to another tile: keepMax raises values only, otherwise the value is stored; a
+// missing tile is created only when a value changes.
+class TDabCursor {
+public:
+    explicit TDabCursor(TBlockChannel& mask) : Mask(mask) {}
+
+    void Put(int32_t x, int32_t y, int32_t o, bool keepMax) {
+        const int32_t tx = TBlock::TileOf(x), ty = TBlock::TileOf(y);
+        if (tx != Tx || ty != Ty) {
+            Tx = tx;
+            Ty = ty;
+            Tile = Mask.GetTile(tx, ty);
+        }
+        const int32_t px = TBlock::OffsetInTile(x), py = TBlock::OffsetInTile(y);
+        const uint8_t old = Tile ? Tile->Row(py)[px] : 0;
+        if (keepMax ? old >= o : old == o) return;
+        if (!Tile) Tile = Mask.TileForWrite(tx, ty);
+        Tile->Row(py)[px] = uint8_t(o);
+    }
+
+private:
+    TBlockChannel& Mask;
+    int32_t Tx = -1, Ty = -1;
+    TChannel* Tile = nullptr;
+};
+
 } // namespace
 
 void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
@@ -100,11 +127,7 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
 }
 
 void TBlockChannel::PutDab(int32_t x, int32_t y, int32_t o, bool keepMax) {
-    if (!InGrid(x, y)) return;
-    const TChannel* t = GetTile(TileOf(x), TileOf(y));
-    const uint8_t old = t ? t->Row(OffsetInTile(y))[OffsetInTile(x)] : 0;
-    if (keepMax ? old >= o : old == o) return;
-    TileForWrite(TileOf(x), TileOf(y))->Row(OffsetInTile(y))[OffsetInTile(x)] = uint8_t(o);
+    if (InGrid(x, y)) TDabCursor(*this).Put(x, y, o, keepMax);
 }
 
 void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, float radius,
@@ -120,6 +143,7 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius), GridWidth(), x0, x1) ||
         !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius), GridHeight(), y0, y1))
         return;
+    TDabCursor cursor(*this);
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 5 * int64_t(y) - Y;
         for (int32_t x = x0; x <= x1; ++x) {
@@ -128,12 +152,13 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
             if (out == 4) continue;
             const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
             if (out == 0) {
-                PutDab(x, y, int32_t(soft ? (V * f) / 256 : V), keepMax);
+                cursor.Put(x, y, int32_t(soft ? (V * f) / 256 : V), keepMax);
                 continue;
             }
             const int64_t count = disc.Samples(ax, ay, 5);
             if (count == 0) continue;
-            PutDab(x, y, int32_t(soft ? ((V * count * f) / 256) / 25 : (V * count) / 25), keepMax);
+            cursor.Put(x, y, int32_t(soft ? ((V * count * f) / 256) / 25 : (V * count) / 25),
+                       keepMax);
         }
     }
 }

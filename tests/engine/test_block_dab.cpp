@@ -281,3 +281,71 @@ TEST(BlockDabTest, ZigZagWithMoreThanAThousandCrossingsOnARow) {
         for (size_t i = 0; i < row.size(); ++i) ASSERT_NEAR(row[i], period[i], 8) << x + int(i);
     }
 }
+
+namespace {
+
+// The mask disc with every value stored through its own tile lookup.
+void LiteralMaskDisc(TBlockChannel& m, uint8_t value, bool keepMax, float cx, float cy,
+                     float radius, float opacity, bool soft) {
+    if (!(radius > 0.0f)) return;
+    const int64_t R = Trunc(5.0 * radius);
+    if (R <= 0) return;
+    const int64_t r2 = R * R, X = Trunc(5.0 * cx), Y = Trunc(5.0 * cy);
+    const int64_t V = ClampInt(Trunc(double(value) * opacity), 0, 255);
+    auto outside = [&](int64_t px, int64_t py) { return px * px + py * py >= r2 ? 1 : 0; };
+    const int32_t x0 = std::max(Trunc(double(cx) - radius), 0),
+                  x1 = std::min(Trunc(double(cx) + radius), m.GridWidth() - 1);
+    const int32_t y0 = std::max(Trunc(double(cy) - radius), 0),
+                  y1 = std::min(Trunc(double(cy) + radius), m.GridHeight() - 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int64_t ax = 5 * int64_t(x) - X, ay = 5 * int64_t(y) - Y;
+            const int out = radius <= 3.0f ? 1
+                                           : outside(ax, ay) + outside(ax + 5, ay) +
+                                                 outside(ax, ay + 5) + outside(ax + 5, ay + 5);
+            if (out == 4) continue;
+            const int64_t f =
+                soft ? std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / r2) : 0;
+            int64_t o;
+            if (out == 0) {
+                o = soft ? (V * f) / 256 : V;
+            } else {
+                int64_t count = 0;
+                for (int64_t i = 0; i < 5; ++i)
+                    for (int64_t j = 0; j < 5; ++j)
+                        count += (ax + j) * (ax + j) + (ay + i) * (ay + i) < r2;
+                if (count == 0) continue;
+                o = soft ? ((V * count * f) / 256) / 25 : (V * count) / 25;
+            }
+            const uint8_t old = m.GetPixel(x, y);
+            if (keepMax ? old >= o : old == o) continue;
+            TChannel* t = m.TileForWrite(TBlock::TileOf(x), TBlock::TileOf(y));
+            t->Row(TBlock::OffsetInTile(y))[TBlock::OffsetInTile(x)] = uint8_t(o);
+        }
+    }
+}
+
+} // namespace
+
+TEST(BlockDabTest, MaskDiscMatchesTheLiteralStores) {
+    std::mt19937 rng(17);
+    auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    for (int round = 0; round < 30; ++round) {
+        const auto w = int32_t(rng() % 300), h = int32_t(rng() % 300);
+        TBlockChannel got(w, h), want(w, h);
+        for (int dab = 0; dab < 8; ++dab) {
+            const auto value = uint8_t(rng());
+            const bool keepMax = rng() % 2 == 0, soft = rng() % 2 == 0;
+            const float cx = real(-30, 330), cy = real(-30, 330), r = real(0, 70),
+                        opacity = real(0, 1.2f);
+            got.DrawDisc(value, keepMax, cx, cy, r, opacity, soft);
+            LiteralMaskDisc(want, value, keepMax, cx, cy, r, opacity, soft);
+        }
+        ASSERT_EQ(got.TileCount(), want.TileCount()) << round;
+        for (int32_t y = 0; y < got.GridHeight(); ++y)
+            for (int32_t x = 0; x < got.GridWidth(); ++x)
+                ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << x << "," << y;
+    }
+}
