@@ -88,8 +88,15 @@ void TTC::OrPixels(uint32_t mask) {
 }
 
 bool TTC::IsPlain(uint32_t colour) const {
-    const uint32_t c = colour & 0xFFFFFF;
-    return std::all_of(Bits.begin(), Bits.end(), [c](uint32_t p) { return (p & 0xFFFFFF) == c; });
+    // Compared 64 pixels at a time, a loop without an exit that vectorises.
+    constexpr std::size_t Chunk = 64;
+    for (std::size_t i = 0; i < Bits.size(); i += Chunk) {
+        const std::size_t end = std::min(Bits.size(), i + Chunk);
+        uint32_t diff = 0;
+        for (std::size_t k = i; k < end; ++k) diff |= Bits[k] ^ colour;
+        if ((diff & 0xFFFFFF) != 0) return false;
+    }
+    return true;
 }
 
 void TTC::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {

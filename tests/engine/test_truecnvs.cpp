@@ -354,3 +354,16 @@ TEST(TTC, CopyMatchesThePixelLoop) {
             << sx << "," << sy << " " << w << "x" << h << " to " << dx << "," << dy;
     }
 }
+
+TEST(TTC, PlainnessSeesEveryPixelButNotAlpha) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 200; ++round) {
+        TTC t(int(rng() % 130) + 1, int(rng() % 9) + 1);
+        const uint32_t c = rng();
+        t.Fill(c);
+        const int x = int(rng() % uint32_t(t.Width)), y = int(rng() % uint32_t(t.Height));
+        const uint32_t flip = 1u << (rng() % 32);
+        t.SetPixel(x, y, c ^ flip);
+        EXPECT_EQ(t.IsPlain(c), flip >= 0x01000000u) << x << "," << y << " " << flip;
+    }
+}
