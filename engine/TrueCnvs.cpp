@@ -257,12 +257,8 @@ void TTC::ColorThroughMask(const TChannel& mask, int32_t maskX, int32_t maskY, i
     CopyArea a{w, h, maskX, maskY, dstX, dstY};
     if (!ClipCopyArea(std::min(Width, mask.Width), std::min(Height, mask.Height), Width, Height, a))
         return;
-    for (int32_t j = 0; j < a.Height; ++j) {
-        const uint8_t* m = mask.Row(a.SrcY + j) + a.SrcX;
-        uint32_t* d = Row(a.DstY + j) + a.DstX;
-        for (int32_t i = 0; i < a.Width; ++i)
-            if (m[i] != 0) d[i] = LerpPixel(d[i], colour, m[i]);
-    }
+    for (int32_t j = 0; j < a.Height; ++j)
+        LerpMaskRow(Row(a.DstY + j) + a.DstX, mask.Row(a.SrcY + j) + a.SrcX, a.Width, colour);
 }
 
 uint32_t BlendPixelOver(uint32_t s, uint32_t d, uint32_t a) {

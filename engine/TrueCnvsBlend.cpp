@@ -4,8 +4,10 @@
 #include "TrueCnvsBlend.h"
 
 #include "Channel.h"
+#include "TrueCnvs.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -38,6 +40,11 @@ template <TBlend B> void TableRow(uint32_t* d, const uint32_t* s, int32_t n, uin
         const uint32_t r = BlendChannel<B>((dp >> 16) & 0xFF, (sp >> 16) & 0xFF, o);
         d[i] = (dp & 0xFF000000u) | r << 16 | g << 8 | b;
     }
+}
+
+void TableLerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour) {
+    for (int32_t i = 0; i < n; ++i)
+        if (m[i] != 0) d[i] = LerpPixel(d[i], colour, m[i]);
 }
 
 #ifdef VELMORA_X86_BLEND
@@ -106,6 +113,41 @@ __attribute__((target("avx2"))) void Avx2Row(uint32_t* d, const uint32_t* s, int
     }
 }
 
+// Lerp steps of the bytes in 16-bit lanes o toward v by a: the table's value
+// sign(t) * (2 * a * |t|) div 255 with t = (v >> 1) - (o >> 1), added with byte wrap.
+__attribute__((target("avx2"))) inline __m256i LerpLanes(__m256i o, __m256i v, __m256i a) {
+    const __m256i t = _mm256_sub_epi16(_mm256_srli_epi16(v, 1), _mm256_srli_epi16(o, 1));
+    const __m256i mag =
+        Div255Lanes(_mm256_mullo_epi16(_mm256_abs_epi16(t), _mm256_add_epi16(a, a)));
+    return _mm256_and_si256(_mm256_add_epi16(o, _mm256_sign_epi16(mag, t)),
+                            _mm256_set1_epi16(0xFF));
+}
+
+__attribute__((target("avx2"))) void Avx2LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n,
+                                                     uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i v = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), zero);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* dp = reinterpret_cast<__m256i*>(d + i);
+        const __m256i dv = _mm256_loadu_si256(dp);
+        int64_t m8;
+        std::memcpy(&m8, m + i, 8);
+        // Each mask value in the four bytes of its pixel.
+        const __m256i a = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(m8)),
+                                             _mm256_set1_epi32(0x01010101));
+        const __m256i lo =
+            LerpLanes(_mm256_unpacklo_epi8(dv, zero), v, _mm256_unpacklo_epi8(a, zero));
+        const __m256i hi =
+            LerpLanes(_mm256_unpackhi_epi8(dv, zero), v, _mm256_unpackhi_epi8(a, zero));
+        const __m256i r = _mm256_packus_epi16(lo, hi);
+        _mm256_storeu_si256(
+            dp, _mm256_or_si256(_mm256_andnot_si256(alpha, r), _mm256_and_si256(dv, alpha)));
+    }
+    TableLerpMaskRow(d + i, m + i, n - i, colour);
+}
+
 #endif
 
 template <TBlend B> void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
@@ -131,6 +173,17 @@ void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
 
 void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
     BlendRow<TBlend::Sub>(d, s, n, opacity);
+}
+
+void LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour) {
+#ifdef VELMORA_X86_BLEND
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        Avx2LerpMaskRow(d, m, n, colour);
+        return;
+    }
+#endif
+    TableLerpMaskRow(d, m, n, colour);
 }
 
 } // namespace velmora

@@ -14,5 +14,8 @@ void MulRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
 void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
 // Subtract: d := max(0, d - s'), s' as for add.
 void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
+// d[i] := LerpPixel(d[i], colour, m[i]) for n pixels: each of blue, green and red moved
+// toward the colour by the mask value's lerp step, the alpha kept.
+void LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour);
 
 } // namespace velmora

@@ -107,3 +107,27 @@ TEST(BlendRows, RasterBlendsUseTheRuleAndKeepTheirOwnPixelsOnSelfBlend) {
             ASSERT_EQ(self.GetPixel(x, y),
                       Reference(Add, src.GetPixel(x, y), src.GetPixel(x + 1, y), 255));
 }
+
+TEST(BlendRows, MaskLerpMatchesTheLerpTable) {
+    // Every old byte against every target byte at every mask value, in rows of varied
+    // lengths with a guard pixel behind them.
+    std::mt19937 random(77);
+    for (uint32_t target = 0; target < 256; ++target) {
+        const uint32_t colour =
+            (random() & 0xFF000000u) | target << 16 | (255 - target) << 8 | (target ^ 0xA5);
+        const auto n = int32_t(250 + random() % 12);
+        std::vector<uint32_t> d(std::size_t(n) + 1);
+        std::vector<uint8_t> m(static_cast<std::size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const auto o = uint32_t(i) & 0xFF;
+            d[std::size_t(i)] = (random() & 0xFF000000u) | o << 16 | (o ^ 0x3C) << 8 | (255 - o);
+            m[std::size_t(i)] = uint8_t(random());
+        }
+        d[std::size_t(n)] = 0xDEADBEEF;
+        std::vector<uint32_t> expected(d);
+        for (int32_t i = 0; i < n; ++i)
+            expected[std::size_t(i)] = LerpPixel(d[std::size_t(i)], colour, m[std::size_t(i)]);
+        LerpMaskRow(d.data(), m.data(), n, colour);
+        ASSERT_EQ(d, expected) << "target " << target;
+    }
+}
