@@ -1,6 +1,7 @@
 // The layer blends row by row. The tables' divisions by 255 are exact integer
-// identities, (x div 255) = ((x + 1) * 257) >> 16 for 0 <= x <= 65025, which
-// vectorise where table lookups do not.
+// identities, (x div 255) = ((x + 1) * 257) >> 16 for 0 <= x <= 65025, and for an
+// opacity o of 1..254 and a byte v, (o * v) div 255 = (v * k) >> 16 with
+// k = ceil(o * 65536 / 255); these vectorise where table lookups do not.
 #include "TrueCnvsBlend.h"
 
 #include "Channel.h"
@@ -54,11 +55,16 @@ __attribute__((target("avx2"))) inline __m256i Div255Lanes(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
 
-// (o * v) div 255 of the bytes of v, as bytes.
-__attribute__((target("avx2"))) inline __m256i ScaleBytes(__m256i v, __m256i o) {
+// The factor k of an opacity 1..254 in every 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i ScaleFactor(uint8_t o) {
+    return _mm256_set1_epi16(int16_t(uint16_t((int32_t(o) * 65536 + 254) / 255)));
+}
+
+// (o * v) div 255 of the bytes of v, as bytes; k the opacity's factor.
+__attribute__((target("avx2"))) inline __m256i ScaleBytes(__m256i v, __m256i k) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = Div255Lanes(_mm256_mullo_epi16(o, _mm256_unpacklo_epi8(v, zero)));
-    const __m256i hi = Div255Lanes(_mm256_mullo_epi16(o, _mm256_unpackhi_epi8(v, zero)));
+    const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(v, zero), k);
+    const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(v, zero), k);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -67,24 +73,22 @@ template <TBlend B>
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i dv, __m256i sv, uint8_t o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i op = _mm256_set1_epi16(o);
     __m256i r;
     if constexpr (B == TBlend::Mul) {
         __m256i slo = _mm256_unpacklo_epi8(sv, zero);
         __m256i shi = _mm256_unpackhi_epi8(sv, zero);
         if (o != 255) {
             // s' = 255 - (o * (255 - s)) div 255
-            const __m256i c255 = _mm256_set1_epi16(255);
-            slo = _mm256_sub_epi16(
-                c255, Div255Lanes(_mm256_mullo_epi16(op, _mm256_sub_epi16(c255, slo))));
-            shi = _mm256_sub_epi16(
-                c255, Div255Lanes(_mm256_mullo_epi16(op, _mm256_sub_epi16(c255, shi))));
+            const __m256i c255 = _mm256_set1_epi16(255), k = ScaleFactor(o);
+            const __m256i ns = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
+            slo = _mm256_sub_epi16(c255, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(ns, zero), k));
+            shi = _mm256_sub_epi16(c255, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(ns, zero), k));
         }
         const __m256i lo = Div255Lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), slo));
         const __m256i hi = Div255Lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), shi));
         r = _mm256_packus_epi16(lo, hi);
     } else {
-        if (o != 255) sv = ScaleBytes(sv, op);
+        if (o != 255) sv = ScaleBytes(sv, ScaleFactor(o));
         if constexpr (B == TBlend::Add)
             r = _mm256_adds_epu8(dv, sv);
         else

@@ -131,3 +131,20 @@ TEST(BlendRows, MaskLerpMatchesTheLerpTable) {
         ASSERT_EQ(d, expected) << "target " << target;
     }
 }
+
+TEST(BlendRows, EverySourceByteAtEveryOpacity) {
+    std::vector<uint32_t> d0(256), s(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        d0[i] = 0xC3000000u | (255 - i) << 16 | (i * 37 & 0xFF) << 8 | 0xFF;
+        s[i] = i << 16 | (255 - i) << 8 | i;
+    }
+    for (const Mode mode : {Mul, Add, Sub}) {
+        for (int opacity = 1; opacity <= 255; ++opacity) {
+            std::vector<uint32_t> d(d0);
+            Apply(mode, d.data(), s.data(), 256, uint8_t(opacity));
+            for (uint32_t i = 0; i < 256; ++i)
+                ASSERT_EQ(d[i], Reference(mode, d0[i], s[i], uint8_t(opacity)))
+                    << "mode " << mode << " opacity " << opacity << " byte " << i;
+        }
+    }
+}
