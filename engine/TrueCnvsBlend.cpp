@@ -68,33 +68,36 @@ __attribute__((target("avx2"))) inline __m256i ScaleBytes(__m256i v, __m256i k) 
     return _mm256_packus_epi16(lo, hi);
 }
 
-// Eight pixels blended.
+// Eight pixels blended. The alpha of d comes out unchanged since the source's alpha
+// byte is made neutral: 255 for multiply, 0 for add and subtract.
 template <TBlend B>
 __attribute__((target("avx2"))) inline __m256i Blend8(__m256i dv, __m256i sv, uint8_t o) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
-    __m256i r;
+    const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
     if constexpr (B == TBlend::Mul) {
-        __m256i slo = _mm256_unpacklo_epi8(sv, zero);
-        __m256i shi = _mm256_unpackhi_epi8(sv, zero);
+        __m256i slo, shi;
         if (o != 255) {
             // s' = 255 - (o * (255 - s)) div 255
             const __m256i c255 = _mm256_set1_epi16(255), k = ScaleFactor(o);
-            const __m256i ns = _mm256_xor_si256(sv, _mm256_set1_epi8(-1));
+            const __m256i ns = _mm256_andnot_si256(sv, colours);
             slo = _mm256_sub_epi16(c255, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(ns, zero), k));
             shi = _mm256_sub_epi16(c255, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(ns, zero), k));
+        } else {
+            sv = _mm256_or_si256(sv, _mm256_set1_epi32(int32_t(0xFF000000u)));
+            slo = _mm256_unpacklo_epi8(sv, zero);
+            shi = _mm256_unpackhi_epi8(sv, zero);
         }
         const __m256i lo = Div255Lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), slo));
         const __m256i hi = Div255Lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), shi));
-        r = _mm256_packus_epi16(lo, hi);
+        return _mm256_packus_epi16(lo, hi);
     } else {
+        sv = _mm256_and_si256(sv, colours);
         if (o != 255) sv = ScaleBytes(sv, ScaleFactor(o));
         if constexpr (B == TBlend::Add)
-            r = _mm256_adds_epu8(dv, sv);
+            return _mm256_adds_epu8(dv, sv);
         else
-            r = _mm256_subs_epu8(dv, sv);
+            return _mm256_subs_epu8(dv, sv);
     }
-    return _mm256_or_si256(_mm256_andnot_si256(alpha, r), _mm256_and_si256(dv, alpha));
 }
 
 template <TBlend B>
