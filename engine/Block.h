@@ -167,7 +167,7 @@ public:
     void DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, float cy, float radius);
 
 private:
-    // Adds the source row py, clamped columns of sums, to sums.
+    // Adds the columns sums.First() .. sums.Last() of the source row py to sums.
     void AddRowTo(TBoxShrinkRow<uint64_t>& sums, int32_t py) const;
 };
 

@@ -28,21 +28,14 @@ public:
     void Clear() {
         for (auto* c : {&A, &R, &G, &B}) std::fill(c->begin(), c->end(), 0u);
     }
-    // Adds count pixels of one source row starting at column x.
+    // Adds count pixels of one source row starting at column x, or count times the pixel p.
     void AddPixels(int32_t x, const uint32_t* p, int32_t count) {
-        const std::size_t o = std::size_t(x - Lo);
-        uint32_t *a = A.data() + o, *r = R.data() + o, *g = G.data() + o, *b = B.data() + o;
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t v = p[i];
-            a[i] += v >> 24;
-            r[i] += (v >> 16) & 0xFF;
-            g[i] += (v >> 8) & 0xFF;
-            b[i] += v & 0xFF;
-        }
+        const TColumns c = At(x);
+        for (int32_t i = 0; i < count; ++i) c.Add(i, p[i]);
     }
     void AddPlain(int32_t x, uint32_t p, int32_t count) {
-        const std::size_t o = std::size_t(x - Lo);
-        for (int32_t i = 0; i < count; ++i) Add(o + std::size_t(i), p);
+        const TColumns c = At(x);
+        for (int32_t i = 0; i < count; ++i) c.Add(i, p);
     }
     // Writes each average, divided by n, to dst[0 ..].
     void Store(uint32_t* dst, Sum n) const {
@@ -61,11 +54,19 @@ public:
     }
 
 private:
-    void Add(std::size_t c, uint32_t p) {
-        A[c] += p >> 24;
-        R[c] += (p >> 16) & 0xFF;
-        G[c] += (p >> 8) & 0xFF;
-        B[c] += p & 0xFF;
+    // The counters from one column on.
+    struct TColumns {
+        uint32_t *A, *R, *G, *B;
+        void Add(int32_t i, uint32_t p) const {
+            A[i] += p >> 24;
+            R[i] += (p >> 16) & 0xFF;
+            G[i] += (p >> 8) & 0xFF;
+            B[i] += p & 0xFF;
+        }
+    };
+    TColumns At(int32_t x) {
+        const std::size_t o = std::size_t(x - Lo);
+        return {A.data() + o, R.data() + o, G.data() + o, B.data() + o};
     }
 
     std::vector<int64_t> Starts;
