@@ -192,10 +192,6 @@ public:
     void DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity, bool keepMax);
     // Anti-aliased even-odd fill of a closed polygon, raising values only.
     void FillPolygon(const TPoint* points, int32_t count);
-
-private:
-    // Stores o at (x, y) (raising only with keepMax); outside the grid ignored.
-    void PutDab(int32_t x, int32_t y, int32_t o, bool keepMax);
 };
 
 } // namespace velmora

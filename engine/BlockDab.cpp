@@ -126,10 +126,6 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
     }
 }
 
-void TBlockChannel::PutDab(int32_t x, int32_t y, int32_t o, bool keepMax) {
-    if (InGrid(x, y)) TDabCursor(*this).Put(x, y, o, keepMax);
-}
-
 void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, float radius,
                              float opacity, bool soft) {
     if (!(radius > 0.0f)) return;
@@ -166,15 +162,17 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
 void TBlockChannel::DrawHSpan(int32_t y, uint8_t value, float x0, float x1, float opacity,
                               bool keepMax) {
     if (y < 0 || y >= GridHeight()) return;
+    TDabCursor cursor(*this);
     SpanValues(DabValue(value, opacity), x0, x1, GridWidth(),
-               [&](int32_t x, int32_t o) { PutDab(x, y, o, keepMax); });
+               [&](int32_t x, int32_t o) { cursor.Put(x, y, o, keepMax); });
 }
 
 void TBlockChannel::DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity,
                               bool keepMax) {
     if (x < 0 || x >= GridWidth()) return;
+    TDabCursor cursor(*this);
     SpanValues(DabValue(value, opacity), y0, y1, GridHeight(),
-               [&](int32_t y, int32_t o) { PutDab(x, y, o, keepMax); });
+               [&](int32_t y, int32_t o) { cursor.Put(x, y, o, keepMax); });
 }
 
 namespace {
