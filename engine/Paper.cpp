@@ -178,7 +178,7 @@ void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t i
                            const TBlockImage* work) {
     // Block by block of the tile grid, in a block-sized raster that stays in the
     // cache while every layer goes over it; then the block goes to the composite.
-    TTC block(TileSize, TileSize);
+    TTC& block = CompositeBlock;
     const uint32_t paper = Layers->GetPaperColor() | 0xFF000000u;
     const int32_t last = Layers->GetLastIndex();
     auto sourceOf = [&](int32_t i) -> const TBlockImage& {

@@ -189,6 +189,8 @@ private:
     template <class Put> bool ReplaceLayers(int32_t width, int32_t height, Put put);
 
     std::array<std::unique_ptr<TOpenStroke>, MaxOpenStrokes> FOpen;
+    // The block-sized raster CompositeRect blends in, kept to spare an allocation per call.
+    TTC CompositeBlock{TileSize, TileSize};
 };
 
 } // namespace velmora
