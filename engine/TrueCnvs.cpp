@@ -304,7 +304,8 @@ void TTC::ShrinkRange(TTC& dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     const double rx = double(Width) / dst.Width, ry = double(Height) / dst.Height;
     const uint32_t kx = uint32_t(Trunc(rx * 1024)), ky = uint32_t(Trunc(ry * 1024));
     const int32_t bx = Trunc(rx), by = Trunc(ry);
-    const uint32_t n = uint32_t(bx + 1) * uint32_t(by + 1);
+    // Sums in 64 bits: 32-bit box sums wrap once a box holds more than 2^32 / 255.
+    const uint64_t n = uint64_t(bx + 1) * uint64_t(by + 1);
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, dst.Width - 1);
@@ -312,7 +313,7 @@ void TTC::ShrinkRange(TTC& dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     if (x0 > x1) return;
     std::vector<int64_t> starts;
     for (int32_t X = x0; X <= x1; ++X) starts.push_back(int32_t((kx * uint32_t(X)) >> 10));
-    TBoxShrinkRow<uint32_t> sums(std::move(starts), bx, Width - 1);
+    TBoxShrinkRow<uint64_t> sums(std::move(starts), bx, Width - 1);
     for (int32_t Y = y0; Y <= y1; ++Y) {
         const int32_t sy = int32_t((ky * uint32_t(Y)) >> 10);
         sums.Clear();

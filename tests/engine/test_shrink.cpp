@@ -139,3 +139,11 @@ TEST(ShrinkTest, RasterShrinkMatchesThePlainLoop) {
         ASSERT_NO_FATAL_FAILURE(ExpectSame(want, got));
     }
 }
+
+TEST(ShrinkTest, RasterShrinkOfAHugeBoxDoesNotWrap) {
+    // 8001 x 2201 samples of 255 pass 2^32 in one counter.
+    TTC big(8000, 2200), one(1, 1);
+    big.Fill(0xFFFFFFFF);
+    big.ShrinkTo(one);
+    EXPECT_EQ(one.GetPixel(0, 0), 0xFFFFFFFFu);
+}
