@@ -53,34 +53,37 @@ void TBlockImage::DrawRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32
         });
 }
 
-void TBlockImage::MulRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
-                            int32_t dstY, uint8_t opacity) const {
+namespace {
+
+// Blends the picture's tiles onto the raster with one of the raster blends; missing
+// tiles are the layer's neutral colour and are skipped.
+void BlendTilesTo(const TBlockImage& image, TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h,
+                  int32_t dstX, int32_t dstY, uint8_t opacity,
+                  void (TTC::*blend)(TTC&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                     uint8_t) const) {
     if (opacity == 0) return;
     ForPiecesToRaster(
-        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
+        image, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
         [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
-            if (t) t->MulRectTo(raster, px, py, pw, ph, rx, ry, opacity);
+            if (t) (t->*blend)(raster, px, py, pw, ph, rx, ry, opacity);
         });
+}
+
+} // namespace
+
+void TBlockImage::MulRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
+                            int32_t dstY, uint8_t opacity) const {
+    BlendTilesTo(*this, raster, x, y, w, h, dstX, dstY, opacity, &TTC::MulRectTo);
 }
 
 void TBlockImage::AddRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                             int32_t dstY, uint8_t opacity) const {
-    if (opacity == 0) return;
-    ForPiecesToRaster(
-        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
-        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
-            if (t) t->AddRectTo(raster, px, py, pw, ph, rx, ry, opacity);
-        });
+    BlendTilesTo(*this, raster, x, y, w, h, dstX, dstY, opacity, &TTC::AddRectTo);
 }
 
 void TBlockImage::SubRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                             int32_t dstY, uint8_t opacity) const {
-    if (opacity == 0) return;
-    ForPiecesToRaster(
-        *this, raster.Width, raster.Height, x, y, w, h, dstX, dstY,
-        [&](const TTC* t, int32_t px, int32_t py, int32_t pw, int32_t ph, int32_t rx, int32_t ry) {
-            if (t) t->SubRectTo(raster, px, py, pw, ph, rx, ry, opacity);
-        });
+    BlendTilesTo(*this, raster, x, y, w, h, dstX, dstY, opacity, &TTC::SubRectTo);
 }
 
 void TBlockImage::ColorThroughMask(const TBlockChannel& mask, int32_t x, int32_t y, int32_t w,
