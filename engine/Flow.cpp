@@ -29,15 +29,12 @@ int32_t TFlowImage::SlotOf(int32_t layer) const {
 bool TFlowImage::Acquire(int32_t layer, const TBlockImage& image) {
     if (layer < 0) return false;
     if (SlotOf(layer) >= 0) return true;
-    // Oldest load first; equal stamps keep index order (never-loaded slots come first).
-    std::array<int32_t, MaxFlowSlots> order{};
-    for (int32_t i = 0; i < SlotsInUse; ++i) order[std::size_t(i)] = i;
-    std::stable_sort(order.begin(), order.begin() + SlotsInUse, [this](int32_t a, int32_t b) {
-        return Stamps[std::size_t(a)] < Stamps[std::size_t(b)];
-    });
+    // The oldest unlocked load; on equal stamps the lowest index (never-loaded slots first).
     int32_t slot = -1;
-    for (int32_t k = 0; k < SlotsInUse && slot < 0; ++k)
-        if (Locks[std::size_t(order[std::size_t(k)])] == 0) slot = order[std::size_t(k)];
+    for (int32_t i = 0; i < SlotsInUse; ++i)
+        if (Locks[std::size_t(i)] == 0 &&
+            (slot < 0 || Stamps[std::size_t(i)] < Stamps[std::size_t(slot)]))
+            slot = i;
     if (slot < 0) return false;
 
     const auto s = std::size_t(slot);
@@ -45,8 +42,6 @@ bool TFlowImage::Acquire(int32_t layer, const TBlockImage& image) {
     if (work.GetWidth() != image.GetWidth() || work.GetHeight() != image.GetHeight()) {
         work.SetSize(image.GetWidth(), image.GetHeight());
         Channels[s].SetSize(image.GetWidth(), image.GetHeight());
-        Keys[s] = -1;
-        Locks[s] = 0;
     }
     image.CloneTo(work);
     // Missing coverage tiles read 0: freeing them clears the channel without allocating.
