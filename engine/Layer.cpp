@@ -183,9 +183,7 @@ void TLayer::FlipVertical() {
 }
 
 void TLayer::Rotate180() {
-    TBlockImage turned(GetWidth(), GetHeight());
-    Image.CloneTo(turned);
-    turned.Rotate180To(Image);
+    Image.Rotate180To(Image);
     Image.DropPlainTiles();
 }
 
