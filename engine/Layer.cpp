@@ -3,6 +3,7 @@
 #include "Pascal.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -162,10 +163,10 @@ void TLayer::EraseRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void TLayer::Offset(int32_t dx, int32_t dy) {
-    // Missing tiles already read as the neutral colour, so no fill is needed.
-    TBlockImage moved(GetWidth(), GetHeight());
-    Image.CloneTo(moved);
-    Image.FreeTiles();
+    // The tiles move out whole and the image starts empty; missing tiles already read
+    // as the neutral colour, so no fill is needed.
+    TBlockImage moved = std::move(Image);
+    Image.SetSize(moved.GetWidth(), moved.GetHeight());
     const bool lands =
         dx > -GetWidth() && dx < Image.GridWidth() && dy > -GetHeight() && dy < Image.GridHeight();
     if (lands) moved.CopyTo(Image, dx, dy);
