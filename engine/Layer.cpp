@@ -1,5 +1,6 @@
 #include "Layer.h"
 
+#include "BlockWalk.h"
 #include "Pascal.h"
 
 #include <algorithm>
@@ -59,18 +60,12 @@ void TLayer::PushUndo() {
 
 void TLayer::PushUndoRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     // Only the tiled area can be written back; the rest of the box is left out.
-    const int64_t x0 = std::max<int64_t>(x, 0);
-    const int64_t y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(x) + w, Image.GridWidth());
-    const int64_t y1 = std::min<int64_t>(int64_t(y) + h, Image.GridHeight());
-    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) {
+    if (!ClipToGrid(Image, x, y, w, h)) {
         NextEntry(0, 0, 0, 0);
         return;
     }
-    const auto cx = int32_t(x0), cy = int32_t(y0);
-    const auto cw = int32_t(x1 - x0), ch = int32_t(y1 - y0);
-    TBlockImage& entry = NextEntry(cx, cy, cw, ch);
-    Image.CopyRectTo(entry, cx, cy, cw, ch, 0, 0);
+    TBlockImage& entry = NextEntry(x, y, w, h);
+    Image.CopyRectTo(entry, x, y, w, h, 0, 0);
 }
 
 TRect TLayer::GetUndoRect(int32_t entry) const {
