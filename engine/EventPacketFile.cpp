@@ -134,8 +134,8 @@ TExportStatus TEventPacket::ExportFile(const std::string& path, bool protect,
         int32_t n;
         MeasureEvent(data + pos, end - pos, n);
         if (protect && --countdown == 0 && written < LockMarkerCount) {
-            const uint16_t m = markers[size_t(written++)];
-            const uint8_t bytes[2] = {uint8_t(m), uint8_t(m >> 8)};
+            uint8_t bytes[2];
+            PutU16(bytes, markers[size_t(written++)]);
             if (file.Write(bytes, 2) != 2) return TExportStatus::WriteFailed;
             countdown = spacing;
         }

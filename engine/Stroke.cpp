@@ -1,5 +1,6 @@
 #include "Stroke.h"
 
+#include "LittleEndian.h"
 #include "Pascal.h"
 #include "platform/Settings.h"
 
@@ -80,24 +81,20 @@ void TBrushHeader::ToBytes(uint8_t* bytes) const {
     bytes[3] = static_cast<uint8_t>(Color);
     bytes[4] = Flags;
     const uint16_t values[6] = {Min, Width, Gamma, Effect, Env, Speed};
-    for (int i = 0; i < 6; ++i) {
-        bytes[5 + 2 * i] = static_cast<uint8_t>(values[i]);
-        bytes[6 + 2 * i] = static_cast<uint8_t>(values[i] >> 8);
-    }
+    for (int i = 0; i < 6; ++i) PutU16(bytes + 5 + 2 * i, values[i]);
 }
 
 TBrushHeader TBrushHeader::FromBytes(const uint8_t* bytes) {
-    auto word = [bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
     TBrushHeader h;
     h.Layer = bytes[0];
     h.Color = uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
     h.Flags = bytes[4];
-    h.Min = word(5);
-    h.Width = word(7);
-    h.Gamma = word(9);
-    h.Effect = word(11);
-    h.Env = word(13);
-    h.Speed = word(15);
+    h.Min = GetU16(bytes + 5);
+    h.Width = GetU16(bytes + 7);
+    h.Gamma = GetU16(bytes + 9);
+    h.Effect = GetU16(bytes + 11);
+    h.Env = GetU16(bytes + 13);
+    h.Speed = GetU16(bytes + 15);
     return h;
 }
 
