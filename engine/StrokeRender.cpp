@@ -10,11 +10,6 @@ namespace velmora {
 
 namespace {
 
-// NaN gives 0.
-float Clamp01(float v) {
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
-
 float LimitCoord(float v) {
     if (v != v) return 0.0f;
     return std::clamp(v, -MaxStrokeCoord, MaxStrokeCoord);
@@ -93,7 +88,7 @@ void TStroke::AddSample(float x, float y, float p) {
 float TStroke::CurvePressure(float p) const {
     if (p != 0.0f && Gamma != 0.0f)
         p = static_cast<float>(std::pow(static_cast<double>(p), static_cast<double>(Gamma)));
-    return Clamp01(p);
+    return ClampPressure(p);
 }
 
 void TStroke::DrawSegment(TBlockImage& work, TBlockChannel& coverage, const TBlockImage& layer) {
@@ -172,7 +167,7 @@ void TStroke::RenderSegment(TBlockImage& work, TBlockChannel& coverage, float x0
     float p = p0;
     for (int32_t i = 0; i < steps; ++i) {
         if (StepCount % n == 0) {
-            p = Clamp01(p);
+            p = ClampPressure(p);
             const float x = alongX ? major : minor;
             const float y = alongX ? minor : major;
             PlaceDab(work, coverage, layer, x + 0.5f, y + 0.5f, p, alongX);
