@@ -28,6 +28,13 @@ bool GetCoords(const uint8_t* p, std::initializer_list<int32_t*> values) {
     return p != nullptr;
 }
 
+// A stroke point as recorded: x, y and the pressure in 1/1024 steps.
+void GetStrokePoint(const uint8_t* p, float& x, float& y, float& pressure) {
+    x = float(GetS16(p));
+    y = float(GetS16(p + 2));
+    pressure = float(GetS16(p + 4)) / 1024.0f;
+}
+
 } // namespace
 
 bool GetEventLayout(uint16_t code, TEventLayout& layout) {
@@ -219,10 +226,8 @@ bool TEventPacket::ReadStrokeStart(TStroke& stroke, float& x, float& y, float& p
     if (!b) return false;
     ReadBrushHeader(b, stroke);
     b += BrushHeaderSize;
-    x = float(GetS16(b));
-    y = float(GetS16(b + 2));
-    p = float(GetS16(b + 4)) / 1024.0f;
-    PointCount = GetU16(b + 6);
+    GetStrokePoint(b, x, y, p);
+    PointCount = GetU16(b + StrokePointSize);
     StrokeOpen = true;
     return true;
 }
@@ -455,9 +460,7 @@ TPointRead TEventPacket::ReadStrokePoint(float& x, float& y, float& p) {
         PointCount = 0;
         return TPointRead::Missing;
     }
-    x = float(GetS16(b));
-    y = float(GetS16(b + 2));
-    p = float(GetS16(b + 4)) / 1024.0f;
+    GetStrokePoint(b, x, y, p);
     if (--PointCount > 0) return TPointRead::More;
     StrokeOpen = false;
     return TPointRead::Last;
