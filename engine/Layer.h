@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Block.h"
+#include "Pascal.h"
 #include "SelectMng.h"
 #include "TrueCnvs.h"
 
@@ -76,7 +77,7 @@ public:
     TRect GetUndoRect(int32_t entry) const;
     void SetUndoOrigin(int32_t entry, TPoint origin) { UndoOrigins[Entry(entry)] = origin; }
     void SetUndoTop(int32_t top) { UndoTop = Entry(top); }
-    void SetUndoCount(int32_t count) { UndoCount = count < 0 ? 0 : (count > 8 ? 8 : count); }
+    void SetUndoCount(int32_t count) { UndoCount = ClampInt(count, 0, UndoDepth); }
 
     void SizeThumbnail();
     void UpdateThumbnail() { UpdateThumbnailRect(0, 0, GetWidth(), GetHeight()); }
