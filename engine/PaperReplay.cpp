@@ -1,9 +1,9 @@
 // The replay step: one event, or one point of a stroke, of an event stream
 // applied to the document through the operations a live edit uses.
+#include "Channel.h"
 #include "EventPacket.h"
 #include "Paper.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace velmora {
@@ -12,12 +12,8 @@ namespace {
 
 // The part of the rectangle on the canvas; all zero when none is.
 TRect ClipToCanvas(const TPaper& paper, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int64_t x0 = std::max<int64_t>(x, 0);
-    const int64_t y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(x) + w, paper.GetWidth());
-    const int64_t y1 = std::min<int64_t>(int64_t(y) + h, paper.GetHeight());
-    if (x1 <= x0 || y1 <= y0) return {};
-    return {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+    if (!ClipFillRect(paper.GetWidth(), paper.GetHeight(), x, y, w, h)) return {};
+    return {x, y, w, h};
 }
 
 uint32_t ColorOf(uint8_t red, uint8_t green, uint8_t blue) {
