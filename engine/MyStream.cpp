@@ -1,5 +1,7 @@
 #include "MyStream.h"
 
+#include "LittleEndian.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -50,8 +52,7 @@ bool TMyMemory::WriteByte(uint8_t value, int32_t offset) {
 bool TMyMemory::WriteWord(uint16_t value, int32_t offset) {
     int32_t at;
     if (!PlaceWrite(2, offset, at)) return false;
-    Data[at] = uint8_t(value);
-    Data[at + 1] = uint8_t(value >> 8);
+    PutU16(Data.data() + at, value);
     return true;
 }
 
@@ -62,8 +63,7 @@ bool TMyMemory::WriteSmallInt(int16_t value, int32_t offset) {
 bool TMyMemory::WriteInt(int32_t value, int32_t offset) {
     int32_t at;
     if (!PlaceWrite(4, offset, at)) return false;
-    const auto u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) Data[at + i] = uint8_t(u >> (8 * i));
+    PutI32(Data.data() + at, value);
     return true;
 }
 
@@ -89,7 +89,7 @@ uint8_t TMyMemory::ReadByte() {
 
 uint16_t TMyMemory::ReadWord() {
     if (!TakeRead(2)) return 0;
-    const uint16_t v = uint16_t(Data[ReadPos] | (Data[ReadPos + 1] << 8));
+    const uint16_t v = GetU16(GetReadPtr());
     ReadPos += 2;
     return v;
 }
@@ -100,10 +100,9 @@ int16_t TMyMemory::ReadSmallInt() {
 
 int32_t TMyMemory::ReadInt() {
     if (!TakeRead(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(Data[ReadPos + i]) << (8 * i);
+    const int32_t v = GetI32(GetReadPtr());
     ReadPos += 4;
-    return static_cast<int32_t>(v);
+    return v;
 }
 
 bool TMyMemory::ReadBuf(void* target, int32_t count) {
@@ -236,13 +235,12 @@ int64_t TMyFile::Write(const void* source, int64_t count) {
 int32_t TMyFile::ReadInt() {
     uint8_t b[4];
     if (Read(b, 4) != 4) return 0;
-    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                uint32_t(b[3]) << 24);
+    return GetI32(b);
 }
 
 bool TMyFile::WriteInt(int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    uint8_t b[4];
+    PutI32(b, value);
     return Write(b, 4) == 4;
 }
 
