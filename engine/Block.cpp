@@ -138,15 +138,21 @@ void TBlockImage::CopyFromTTCRect(const TTC& raster, int32_t srcX, int32_t srcY,
     // Destination positions outside the grid are skipped, so only the part inside is walked.
     int32_t x = dstX, y = dstY, cw = w, ch = h;
     if (!ClipToGrid(*this, x, y, cw, ch)) return;
-    for (int32_t j = 0; j < ch; ++j) {
-        const int64_t sy = int64_t(srcY) + (y - dstY) + j;
-        const int32_t ry = int32_t(std::clamp<int64_t>(sy, 0, raster.Height - 1));
-        const uint32_t* row = raster.Row(ry);
-        for (int32_t i = 0; i < cw; ++i) {
-            const int64_t sx = int64_t(srcX) + (x - dstX) + i;
-            SetPixel(x + i, y + j, row[std::clamp<int64_t>(sx, 0, raster.Width - 1)]);
-        }
-    }
+    // Source reads are clamped to the raster; each tile is looked up once per piece.
+    const int64_t sx0 = int64_t(srcX) + x - dstX, sy0 = int64_t(srcY) + y - dstY;
+    ForEachPiece(x, y, cw, ch,
+                 [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
+                     int32_t ox, int32_t oy) {
+                     TTC& tile = *TileForWrite(tx, ty);
+                     for (int32_t j = 0; j < ph; ++j) {
+                         const int64_t sy = sy0 + oy + j;
+                         const uint32_t* row =
+                             raster.Row(int32_t(std::clamp<int64_t>(sy, 0, raster.Height - 1)));
+                         uint32_t* d = tile.Row(py + j) + px;
+                         for (int32_t i = 0; i < pw; ++i)
+                             d[i] = row[std::clamp<int64_t>(sx0 + ox + i, 0, raster.Width - 1)];
+                     }
+                 });
 }
 
 void TBlockImage::CloneTo(TBlockImage& dst) const {
