@@ -3,6 +3,7 @@
 #include "FuzzFile.h"
 #include "SmallCanvas.h"
 #include "engine/EventPacket.h"
+#include "engine/LittleEndian.h"
 #include "engine/Paper.h"
 
 #include <cstdlib>
@@ -11,24 +12,11 @@
 
 using namespace velmora;
 
-namespace {
-
-int32_t GetInt(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-void PutInt(uint8_t* p, int32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     if (file.size() >= size_t(DocHeaderSize)) {
-        PutInt(&file[8], FoldSide(GetInt(&file[8])));
-        PutInt(&file[12], FoldSide(GetInt(&file[12])));
+        PutI32(&file[8], FoldSide(GetI32(&file[8])));
+        PutI32(&file[12], FoldSide(GetI32(&file[12])));
     }
     TPaper paper;
     TEventPacket record;

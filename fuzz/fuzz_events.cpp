@@ -3,6 +3,7 @@
 #include "FuzzFile.h"
 #include "SmallCanvas.h"
 #include "engine/EventPacket.h"
+#include "engine/LittleEndian.h"
 #include "engine/Paper.h"
 
 #include <cstdlib>
@@ -16,14 +17,8 @@ namespace {
 // this many steps does not end.
 constexpr int64_t MaxReplaySteps = 1 << 20;
 
-uint16_t GetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 void FoldU16(uint8_t* p) {
-    const int32_t v = FoldSide(GetU16(p));
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+    PutU16(p, uint32_t(FoldSide(GetU16(p))));
 }
 
 // Folds the sizes of the canvas events of a validated stream into small ones.
