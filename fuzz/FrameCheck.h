@@ -1,4 +1,5 @@
-// Checks that bytes sent by the transport are whole, well-formed frames.
+// What the transport fuzz targets share: the check of sent frames and the send
+// and drain steps of their scripts.
 #pragma once
 
 #include "FuzzInput.h"
@@ -34,6 +35,16 @@ inline void ScriptedSend(TMySocket& socket, TFuzzInput& in) {
         socket.SendData(-1, bytes, int32_t(n));
     else
         socket.SendChat(std::string(reinterpret_cast<const char*>(bytes), n));
+}
+
+// The drain step of both transport scripts: every member's received data is read
+// whole, through buffer.
+inline void DrainMembers(TMySocket& socket, std::vector<uint8_t>& buffer) {
+    for (int32_t id = 0; id < kMaxMembers; ++id) {
+        const int32_t n = socket.MemberDataSize(id);
+        buffer.resize(size_t(n));
+        if (n > 0 && !socket.ReadMemberData(id, buffer.data(), n)) std::abort();
+    }
 }
 
 } // namespace velmora

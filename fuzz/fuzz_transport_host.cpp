@@ -79,11 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             socket.Flush();
             break;
         case hoDrain:
-            for (int32_t id = 0; id < kMaxMembers; ++id) {
-                const int32_t n = socket.MemberDataSize(id);
-                buffer.resize(size_t(n));
-                if (n > 0 && !socket.ReadMemberData(id, buffer.data(), n)) std::abort();
-            }
+            DrainMembers(socket, buffer);
             break;
         case hoAdmit: {
             const uint8_t b = in.Byte();

@@ -5,7 +5,6 @@
 #include "net/FakeNetDriver.h"
 #include "platform/FakeClock.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -46,11 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ScriptedSend(socket, in);
             break;
         case moDrain:
-            for (int32_t id = 0; id < kMaxMembers; ++id) {
-                const int32_t n = socket.MemberDataSize(id);
-                buffer.resize(size_t(n));
-                if (n > 0 && !socket.ReadMemberData(id, buffer.data(), n)) std::abort();
-            }
+            DrainMembers(socket, buffer);
             break;
         case moFlush:
             socket.Flush();
