@@ -23,6 +23,16 @@ std::unique_ptr<QSettings> OpenAt(const TQtSettings& owner, const std::string& k
     return s;
 }
 
+// A decimal int32 with surrounding blanks allowed.
+bool ParseInt(const std::string& text, int32_t& value) {
+    bool ok = false;
+    const qlonglong v = QString::fromStdString(text).trimmed().toLongLong(&ok, 10);
+    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
 bool Flush(QSettings& s) {
     s.sync();
     return s.status() == QSettings::NoError;
@@ -91,13 +101,7 @@ bool TQtSettings::ReadText(const std::string& key, const std::string& name,
 
 bool TQtSettings::ReadInt(const std::string& key, const std::string& name, int32_t& value) const {
     std::string text;
-    if (!ReadText(key, name, text)) return false;
-    bool ok = false;
-    const qlonglong v = QString::fromStdString(text).trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
-    value = static_cast<int32_t>(v);
-    return true;
+    return ReadText(key, name, text) && ParseInt(text, value);
 }
 
 bool TQtSettings::ReadBool(const std::string& key, const std::string& name, bool& value) const {
@@ -113,7 +117,7 @@ bool TQtSettings::ReadBool(const std::string& key, const std::string& name, bool
         return true;
     }
     int32_t v = 0;
-    if (!ReadInt(key, name, v)) return false;
+    if (!ParseInt(text, v)) return false;
     value = v != 0;
     return true;
 }
