@@ -126,15 +126,6 @@ std::string TPaper::GetTitle() const {
 
 // ---- compositing ----
 
-void TPaper::FillPaper(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Composite.FillRect(x, y, w, h, Layers->GetPaperColor() | 0xFF000000u);
-}
-
-void TPaper::ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
-                        int32_t h, int32_t dstX, int32_t dstY) {
-    ApplyLayerTo(Composite, index, source, x, y, w, h, dstX, dstY);
-}
-
 void TPaper::ApplyLayerTo(TTC& target, int32_t index, const TBlockImage& source, int32_t x,
                           int32_t y, int32_t w, int32_t h, int32_t dstX, int32_t dstY) const {
     const uint8_t opacity = Layers->GetOpacity(index);
@@ -213,13 +204,12 @@ void TPaper::RecompositeShifted(int32_t index, int32_t dx, int32_t dy) {
     // A shift of a whole side or more leaves nothing of the layer on the canvas.
     dx = std::clamp(dx, -w, w);
     dy = std::clamp(dy, -h, h);
-    FillPaper(0, 0, w, h);
+    Composite.FillRect(0, 0, w, h, Layers->GetPaperColor() | 0xFF000000u);
     for (int32_t i = 0; i <= Layers->GetLastIndex(); ++i) {
         if (!Layers->GetVisible(i)) continue;
-        if (i == index)
-            ApplyLayer(i, *Layers->GetImage(i), 0, 0, w, h, dx, dy);
-        else
-            ApplyLayer(i, *Layers->GetImage(i), 0, 0, w, h, 0, 0);
+        const bool shifted = i == index;
+        ApplyLayerTo(Composite, i, *Layers->GetImage(i), 0, 0, w, h, shifted ? dx : 0,
+                     shifted ? dy : 0);
     }
 }
 

@@ -172,14 +172,11 @@ private:
     // Removes the open stroke of the brush and hands it over.
     std::unique_ptr<TOpenStroke> TakeOpen(const TStroke& stroke);
     void ForgetStrokes();
-    void FillPaper(int32_t x, int32_t y, int32_t w, int32_t h);
     // Fills the composite rectangle with the paper and applies every visible layer's
     // image over it; the layer at index uses work instead when work is given.
     void CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
                        const TBlockImage* work);
-    // Applies the layer's image (or the given source) onto the composite rectangle.
-    void ApplyLayer(int32_t index, const TBlockImage& source, int32_t x, int32_t y, int32_t w,
-                    int32_t h, int32_t dstX, int32_t dstY);
+    // Applies the source with the layer's mode and opacity onto the target rectangle.
     void ApplyLayerTo(TTC& target, int32_t index, const TBlockImage& source, int32_t x, int32_t y,
                       int32_t w, int32_t h, int32_t dstX, int32_t dstY) const;
     void RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t left, int32_t top,
