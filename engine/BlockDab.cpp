@@ -1,6 +1,7 @@
 // Brush dabs on tiled pictures: discs, spans and the box-mean blur disc.
 #include "Block.h"
 
+#include "DiscCover.h"
 #include "Pascal.h"
 
 #include <algorithm>
@@ -19,26 +20,6 @@ bool DabRange(int32_t lo, int32_t hi, int32_t limit, int32_t& from, int32_t& to)
     to = std::min(hi, limit - 1);
     return from <= to;
 }
-
-struct Corners {
-    int64_t r2;
-    // 0 when every corner of the cell (ax, ay) .. (ax + s, ay + s) is inside, 4 when all are out.
-    int Outside(int64_t ax, int64_t ay, int64_t s) const {
-        auto out = [&](int64_t px, int64_t py) { return px * px + py * py >= r2; };
-        return int(out(ax, ay)) + int(out(ax + s, ay)) + int(out(ax, ay + s)) +
-               int(out(ax + s, ay + s));
-    }
-    int64_t Falloff(int64_t ax, int64_t ay) const {
-        return std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / r2);
-    }
-    int64_t Samples(int64_t ax, int64_t ay, int64_t s) const {
-        int64_t count = 0;
-        for (int64_t i = 0; i < s; ++i)
-            for (int64_t j = 0; j < s; ++j)
-                if ((ax + j) * (ax + j) + (ay + i) * (ay + i) < r2) ++count;
-        return count;
-    }
-};
 
 // Value times opacity as a stored byte.
 int32_t DabValue(uint8_t value, float opacity) {
@@ -99,7 +80,7 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
     if (radius < 3.0f) soft = false;
     const int64_t R = Trunc(4.0 * radius);
     if (R <= 0) return;
-    const Corners disc{R * R};
+    const TDiscCover disc{R * R};
     const int64_t X = Trunc(4.0 * cx), Y = Trunc(4.0 * cy);
     const int64_t A = ClampInt(Trunc(255.0 * opacity), 0, 255);
     const uint32_t c = colour | 0xFF000000u;
@@ -131,7 +112,7 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     if (!(radius > 0.0f)) return;
     const int64_t R = Trunc(5.0 * radius);
     if (R <= 0) return;
-    const Corners disc{R * R};
+    const TDiscCover disc{R * R};
     const int64_t X = Trunc(5.0 * cx), Y = Trunc(5.0 * cy);
     const int64_t V = DabValue(value, opacity);
     const bool edgeOnly = radius <= 3.0f;
@@ -284,7 +265,7 @@ void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, floa
     k = std::clamp(k, 1, MaxBlurHalfSize);
     const int64_t R = Trunc(4.0 * radius);
     if (R <= 0) return;
-    const Corners disc{R * R};
+    const TDiscCover disc{R * R};
     const int64_t X = Trunc(4.0 * cx), Y = Trunc(4.0 * cy);
     int32_t x0, x1, y0, y1;
     if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius + 1.0), GridWidth(), x0,

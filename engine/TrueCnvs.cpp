@@ -1,6 +1,7 @@
 #include "TrueCnvs.h"
 
 #include "BoxShrink.h"
+#include "DiscCover.h"
 #include "Pascal.h"
 #include "TrueCnvsBlend.h"
 
@@ -182,30 +183,23 @@ void TTC::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float radius,
     if (radius < 3.0f) soft = false;
     const int64_t A = ClampInt(Trunc(255.0 * opacity), 0, 255);
     const int64_t R4 = Trunc(radius * 4.0f), CX4 = Trunc(cx * 4.0f), CY4 = Trunc(cy * 4.0f);
-    const int64_t R2 = R4 * R4;
     const uint32_t c = colour | 0xFF000000u;
     const int32_t x0 = std::max(Trunc(double(cx) - radius), 0),
                   x1 = std::min(Trunc(double(cx) + radius), Width - 1);
     const int32_t y0 = std::max(Trunc(double(cy) - radius), 0),
                   y1 = std::min(Trunc(double(cy) + radius), Height - 1);
+    const TDiscCover disc{R4 * R4};
     for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
             const int64_t ex = 4 * int64_t(x) - CX4, ey = 4 * int64_t(y) - CY4;
-            auto outside = [&](int64_t px, int64_t py) { return px * px + py * py >= R2; };
-            const int corners = int(outside(ex, ey)) + int(outside(ex + 4, ey)) +
-                                int(outside(ex, ey + 4)) + int(outside(ex + 4, ey + 4));
-            int64_t fall = 0;
-            if (soft) fall = std::max<int64_t>(0, 255 - ((ex * ex + ey * ey) * 255) / R2);
+            const int corners = disc.Outside(ex, ey, 4);
+            if (corners == 4) continue;
+            const int64_t fall = soft ? disc.Falloff(ex, ey) : 0;
             int64_t opacity8;
             if (corners == 0) {
                 opacity8 = soft ? (A * fall) >> 8 : A;
-            } else if (corners == 4) {
-                continue;
             } else {
-                int64_t count = 0;
-                for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j)
-                        if ((ex + j) * (ex + j) + (ey + i) * (ey + i) < R2) ++count;
+                const int64_t count = disc.Samples(ex, ey, 4);
                 opacity8 = soft ? ((A * count * fall) >> 8) / 16 : (A * count) / 16;
             }
             DrawPixel(x, y, c, uint8_t(opacity8));
