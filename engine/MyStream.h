@@ -9,8 +9,9 @@
 namespace velmora {
 
 // A growable buffer with a write end (Size) and a separate read position.
-// Reads never leave the content: a read that finds too few bytes returns 0,
-// leaves the position and sets Underrun, which the caller may test.
+// Reads never leave the content: a value read that finds too few bytes returns 0,
+// leaves the position and sets Underrun, which the caller may test; ReadBuf
+// returns false instead.
 class TMyMemory {
 public:
     explicit TMyMemory(int32_t initialCapacity);
