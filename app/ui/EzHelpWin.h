@@ -30,6 +30,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool FCentred = false;
     TLanguageHook FTitleHook;
     TLanguageHook FPageHook;
 };
