@@ -59,6 +59,8 @@ struct TInterfaceTexts {
     std::string MsgKindBlurNew;
     // A failed file write, shown by every command that writes a file.
     std::string MsgWriteFailed;
+
+    bool operator==(const TInterfaceTexts&) const = default;
 };
 
 // One fixed text variable with its two texts.
