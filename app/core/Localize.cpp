@@ -3,7 +3,7 @@
 #include "app/core/SettingsSchema.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cstdlib>
 
 namespace velmora {
