@@ -24,6 +24,12 @@ inline constexpr int32_t RecorderCount = 4;
 // rectangle events. Any canvas lies well inside.
 inline constexpr int32_t MaxRectCorner = 16383;
 
+// A colour taken from a pixel as the brush stores it: $RRGGBB. Composite
+// pixels carry alpha $FF, a brush colour none.
+constexpr uint32_t PixelToColor(uint32_t pixel) {
+    return pixel & 0xFFFFFFu;
+}
+
 class TDocSession {
 public:
     TDocSession() = default;

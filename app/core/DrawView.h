@@ -25,11 +25,18 @@ struct TViewFrame {
 // The scroll bars and grey bands as the window shows them after a change of
 // the view. The window gives each bar its range (Max, PageSize) before its
 // Position: a bar that still has its old range would clamp the new position.
+// A turned view hides both bars and leaves their range and position alone.
 struct TViewLayout {
     TScrollBarLayout HBar;
     TScrollBarLayout VBar;
     TMarginBands Bands;
 };
+
+// The largest position a bar keeps (its thumb covers PageSize of 0..Max): the
+// maximum of a toolkit bar whose range excludes the page.
+constexpr int32_t BarLimit(const TScrollBarLayout& bar) {
+    return bar.Max > bar.PageSize ? bar.Max - bar.PageSize : 0;
+}
 
 // Lays the bars out from their current positions (layout.HBar.Position and
 // layout.VBar.Position going in) and sets the view's margins and scroll
@@ -71,7 +78,8 @@ class TWheelSteps {
 public:
     static constexpr int32_t StepDelta = 120;
     // Adds a delta (positive: turned away from the user) and returns the whole
-    // steps now complete, keeping the rest for the next delta.
+    // steps now complete, keeping the rest for the next delta. A turn the
+    // other way first drops the rest.
     int32_t Add(int32_t delta);
     void Reset() { FRest = 0; }
 
@@ -86,8 +94,8 @@ bool WheelZoomAt(TDisplay& view, TViewFrame& frame, int32_t steps, int32_t x, in
                  TViewLayout& layout);
 
 // The Alt tap: Alt pressed once and released within 250 ms resets the view's
-// rotation. Key-downs include the auto-repeated ones, so a held Alt never
-// counts as a tap.
+// rotation. Every Alt key-down goes in, the auto-repeated ones included, so a
+// held Alt never counts as a tap; auto-repeated key-ups are no key-ups.
 class TAltTap {
 public:
     static constexpr uint32_t TapMs = 250;
@@ -98,10 +106,5 @@ public:
     // True when this key-up ends a tap; the count starts over in every case.
     bool KeyUp(uint32_t now);
 };
-
-// A colour taken from a pixel as the brush stores it: $RRGGBB, alpha dropped.
-constexpr uint32_t PixelToColor(uint32_t pixel) {
-    return pixel & 0xFFFFFFu;
-}
 
 } // namespace velmora
