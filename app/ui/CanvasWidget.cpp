@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -25,12 +26,19 @@ std::ptrdiff_t Stride(const QImage& image) {
 TCanvasWidget::TCanvasWidget(QWidget* parent) : QWidget(parent) {
     // Every pixel comes from the image: Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FImage = QImage(size(), QImage::Format_RGB32);
-    FImage.fill(QColor::fromRgb(MarginColor));
+    FitImage();
 }
 
 TPaintSize TCanvasWidget::ClientSize() const {
-    return {FImage.width(), FImage.height()};
+    return {width(), height()};
+}
+
+void TCanvasWidget::FitImage() const {
+    if (FImage.size() == size()) return;
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(MarginColor));
+    if (!FImage.isNull()) QPainter(&image).drawImage(0, 0, FImage);
+    FImage = std::move(image);
 }
 
 QRect TCanvasWidget::Clip(const TPaintRect& rect) const {
@@ -51,29 +59,26 @@ void TCanvasWidget::Written(const QRect& rect) {
 void TCanvasWidget::CopyRect(const TPixelRows& block, const TPaintRect& src,
                              const TPaintRect& dst) {
     if (block.Top == nullptr || src.W <= 0 || src.H <= 0) return;
+    FitImage();
     StretchPixels(block, src, Bits(FImage), Stride(FImage), FImage.width(), FImage.height(), dst);
     Written(Clip(dst));
 }
 
 void TCanvasWidget::FillRect(const TPaintRect& rect, uint32_t colour) {
+    FitImage();
     FillPixels(Bits(FImage), Stride(FImage), FImage.width(), FImage.height(), rect, colour);
     Written(Clip(rect));
 }
 
 void TCanvasWidget::paintEvent(QPaintEvent* event) {
+    FitImage();
     QPainter painter(this);
     for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), FImage, r);
     FDirty = QRegion();
 }
 
 void TCanvasWidget::resizeEvent(QResizeEvent* event) {
-    const QSize size = event->size().expandedTo(QSize(0, 0));
-    if (size != FImage.size()) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor::fromRgb(MarginColor));
-        QPainter(&image).drawImage(0, 0, FImage);
-        FImage = std::move(image);
-    }
+    FitImage();
     QWidget::resizeEvent(event);
 }
 

@@ -22,22 +22,27 @@ public:
     void FillRect(const TPaintRect& rect, uint32_t colour) override;
 
     // What the window shows: Format_RGB32, the client's size.
-    const QImage& Image() const { return FImage; }
+    const QImage& Image() const {
+        FitImage();
+        return FImage;
+    }
     // The client rectangles written since the last paint event.
     const QRegion& DirtyRegion() const { return FDirty; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The image follows the client size; new pixels are MarginColor until the
-    // window repaints them.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The image follows the client size (also before the widget is shown, when
+    // Qt holds its resize events back); new pixels are MarginColor until the
+    // window repaints them.
+    void FitImage() const;
     // The part of the client rectangle that lies inside the image.
     QRect Clip(const TPaintRect& rect) const;
     void Written(const QRect& rect);
 
-    QImage FImage;
+    mutable QImage FImage; // follows the client size, see FitImage
     QRegion FDirty;
 };
 
