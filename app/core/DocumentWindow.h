@@ -1,0 +1,42 @@
+// What the tools need of a document window: its document, its client area and
+// the view commands. The document window implements it; tests use a fake.
+#pragma once
+
+#include "app/core/CursorSlots.h"
+#include "engine/Paper.h"
+#include "platform/PaintTarget.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+class IDocumentWindow {
+public:
+    virtual ~IDocumentWindow() = default;
+
+    // The document shown, with its view.
+    virtual TPaper& Paper() = 0;
+    // The client area; the rubber band is drawn straight onto it.
+    virtual IPaintTarget& Surface() = 0;
+
+    // Lays out the scroll bars and paints the whole view.
+    virtual void RefreshView() = 0;
+    // Lays out the scroll bars and paints the image rectangle from the composite.
+    virtual void RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    // Turns a turned view back to angle 0, keeping the picture in the middle of the
+    // window where it was; the caller repaints.
+    virtual void ResetRotation() = 0;
+    // One zoom level in or out, or back to 100 %, centred on the image point; refit
+    // sizes the window to the picture first.
+    virtual void ZoomInAt(bool refit, int32_t x, int32_t y) = 0;
+    virtual void ZoomOutAt(bool refit, int32_t x, int32_t y) = 0;
+    virtual void ResetZoomAt(bool refit, int32_t x, int32_t y) = 0;
+    // The preview window shows this window's view again.
+    virtual void UpdatePreview() = 0;
+
+    virtual void SetCursor(TCursorSlot slot) = 0;
+    // The hourglass over the whole program while on; off brings the previous cursor back.
+    virtual void SetBusy(bool on) = 0;
+};
+
+} // namespace velmora
