@@ -1,18 +1,17 @@
-// The cursor slots the main window fills at start; windows choose a cursor by its slot.
+// The cursor slots the main window fills at start and the tools choose from.
 #pragma once
-
-#include <cstdint>
 
 namespace velmora {
 
-enum class TCursorSlot : int32_t {
-    Plus = 5,       // zoom in
-    Minus = 6,      // zoom out
-    Spoit = 7,      // eyedropper
-    Point2 = 8,     // drawing, or the user's own cursor file
-    HandPoint = 12, // the system's hand
-    SizeAll = 13,   // the system's four-way arrow
-    Cross = 14,     // the system's cross
+enum TCursorSlot : int {
+    CursorDefault = 0, // the platform's arrow
+    CursorPlus = 5,    // zoom in
+    CursorMinus = 6,   // zoom out
+    CursorSpoit = 7,   // eyedropper
+    CursorPoint2 = 8,  // drawing; the cursor file replaces it
+    CursorHandPoint = 12,
+    CursorSizeAll = 13,
+    CursorCross = 14,
 };
 
 } // namespace velmora

@@ -34,9 +34,13 @@ public:
     // The preview window shows this window's view again.
     virtual void UpdatePreview() = 0;
 
+    // Records the move of the active layer by (dx, dy) image pixels and applies it
+    // (an undo entry of the whole layer, the offset), under the hourglass; refused,
+    // with nothing recorded or moved, when the window may not record now. Either way
+    // the composite and the thumbnail are rebuilt, so no moved preview stays.
+    virtual void MoveActiveLayer(int32_t dx, int32_t dy) = 0;
+
     virtual void SetCursor(TCursorSlot slot) = 0;
-    // The hourglass over the whole program while on; off brings the previous cursor back.
-    virtual void SetBusy(bool on) = 0;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "app/core/ToolMode.h"
 
+#include "app/core/KeyCodes.h"
 #include "engine/Pascal.h"
 
 #include <algorithm>
@@ -10,27 +11,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int VkShift = 16;
-constexpr int VkCtrl = 17;
-constexpr int VkAlt = 18;
-constexpr int VkSpace = 32;
-constexpr int VkM = 77;
-constexpr int VkX = 88;
-
 constexpr uint32_t BandBlack = 0x000000;
 constexpr uint32_t BandWhite = 0xFFFFFF;
-
-// The hourglass while an edit runs.
-class TBusy {
-public:
-    explicit TBusy(IDocumentWindow& window) : FWindow(window) { FWindow.SetBusy(true); }
-    ~TBusy() { FWindow.SetBusy(false); }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-private:
-    IDocumentWindow& FWindow;
-};
 
 // a / b rounded half up, b > 0.
 int64_t RoundDiv(int64_t a, int64_t b) {
@@ -150,22 +132,22 @@ void TToolMode::SelectTool(ToolKind kind) {
 }
 
 bool TToolMode::IsSpaceDown() const {
-    return KeyDown(VkSpace);
+    return KeyDown(KeySpace);
 }
 bool TToolMode::IsAltDown() const {
-    return KeyDown(VkAlt);
+    return KeyDown(KeyAlt);
 }
 bool TToolMode::IsCtrlDown() const {
-    return KeyDown(VkCtrl);
+    return KeyDown(KeyControl);
 }
 bool TToolMode::IsShiftDown() const {
-    return KeyDown(VkShift);
+    return KeyDown(KeyShift);
 }
 bool TToolMode::IsXDown() const {
-    return KeyDown(VkX);
+    return KeyDown(KeyX);
 }
 bool TToolMode::IsMDown() const {
-    return KeyDown(VkM);
+    return KeyDown(KeyM);
 }
 
 bool TToolMode::NoKeysHeld() const {
@@ -200,34 +182,34 @@ void TToolMode::UpdateKeyModes() {
 }
 
 void TToolMode::UpdateCursor(IDocumentWindow& window) const {
-    TCursorSlot slot = TCursorSlot::Point2;
+    TCursorSlot slot = CursorPoint2;
     switch (FTool) {
     case ToolKind::Pen:
-        slot = TCursorSlot::Point2;
+        slot = CursorPoint2;
         break;
     case ToolKind::Hand:
     case ToolKind::Rotate:
-        slot = TCursorSlot::HandPoint;
+        slot = CursorHandPoint;
         break;
     case ToolKind::Line:
     case ToolKind::Rect:
     case ToolKind::Polygon:
-        slot = TCursorSlot::Cross;
+        slot = CursorCross;
         break;
     case ToolKind::Move:
-        slot = TCursorSlot::SizeAll;
+        slot = CursorSizeAll;
         break;
     case ToolKind::Eyedropper:
-        slot = TCursorSlot::Spoit;
+        slot = CursorSpoit;
         break;
     }
-    if (FEyedropperState != DragState::Idle) slot = TCursorSlot::Spoit;
-    if (FMoveState != DragState::Idle) slot = TCursorSlot::SizeAll;
-    if (FHandState != DragState::Idle) slot = TCursorSlot::HandPoint;
-    if (FRotateState != DragState::Idle) slot = TCursorSlot::HandPoint;
-    if (FBrushSizeState != DragState::Idle) slot = TCursorSlot::Cross;
-    if (FTempZoomIn != 0) slot = TCursorSlot::Plus;
-    if (FTempZoomOut != 0) slot = TCursorSlot::Minus;
+    if (FEyedropperState != DragState::Idle) slot = CursorSpoit;
+    if (FMoveState != DragState::Idle) slot = CursorSizeAll;
+    if (FHandState != DragState::Idle) slot = CursorHandPoint;
+    if (FRotateState != DragState::Idle) slot = CursorHandPoint;
+    if (FBrushSizeState != DragState::Idle) slot = CursorCross;
+    if (FTempZoomIn != 0) slot = CursorPlus;
+    if (FTempZoomOut != 0) slot = CursorMinus;
     window.SetCursor(slot);
 }
 
@@ -292,21 +274,12 @@ TPoint TToolMode::MoveOffsetAt(const TPaper& paper, TScreenPoint c) const {
     return {Trunc((cs * dx - sn * dy) / s), Trunc((sn * dx + cs * dy) / s)};
 }
 
-bool TToolMode::EndLayerMove(IDocumentWindow& window, int32_t& dx, int32_t& dy) {
+bool TToolMode::EndLayerMove(IDocumentWindow& window) {
     if (FMoveState != DragState::Dragging) return false;
     FMoveState = FTool == ToolKind::Move ? DragState::Armed : DragState::Idle;
-    TPaper& paper = window.Paper();
-    const TPoint offset = MoveOffsetAt(paper, FCursor.CursorPos());
+    const TPoint offset = MoveOffsetAt(window.Paper(), FCursor.CursorPos());
     FMoveOffset = {0, 0};
-    if (!paper.HasCanvas()) return false;
-    TBusy busy(window);
-    dx = offset.x;
-    dy = offset.y;
-    const int32_t layer = paper.Layers->GetActiveIndex();
-    paper.Layers->PushUndo(layer);
-    paper.Layers->OffsetLayer(layer, dx, dy);
-    paper.Recomposite();
-    paper.UpdateThumbnail();
+    window.MoveActiveLayer(offset.x, offset.y);
     return true;
 }
 

@@ -127,9 +127,9 @@ public:
     bool EndHandScroll();
     bool EndRotate();
     bool EndBrushSize();
-    // Applies the move to the window's active layer (undo entry of the whole layer,
-    // offset, recomposite, thumbnail) and gives the offset for the caller to record.
-    bool EndLayerMove(IDocumentWindow& window, int32_t& dx, int32_t& dy);
+    // Hands the move by the offset of the cursor's position to the window, which
+    // records and applies it; the caller repaints the view.
+    bool EndLayerMove(IDocumentWindow& window);
     // Scroll positions in and out; a turned view moves its centre instead.
     bool TrackHandScroll(TPaper& paper, int32_t& hPos, int32_t& vPos);
     bool TrackRotate(IDocumentWindow& window);

@@ -43,8 +43,16 @@ public:
         Doc.View.ResetZoom();
     }
     void UpdatePreview() override { Calls.push_back("UpdatePreview"); }
+    // Applies the move as the document session does, without recording it.
+    void MoveActiveLayer(int32_t dx, int32_t dy) override {
+        Calls.push_back("MoveActiveLayer " + std::to_string(dx) + "," + std::to_string(dy));
+        const int32_t layer = Doc.Layers->GetActiveIndex();
+        Doc.Layers->PushUndo(layer);
+        Doc.Layers->OffsetLayer(layer, dx, dy);
+        Doc.Recomposite();
+        Doc.UpdateThumbnail();
+    }
     void SetCursor(TCursorSlot slot) override { Cursor = slot; }
-    void SetBusy(bool on) override { Calls.push_back(on ? "Busy" : "NotBusy"); }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -56,7 +64,7 @@ public:
     TFakePaintTarget Target;
     std::vector<std::string> Calls;
     std::vector<TPaintRect> Rects;
-    TCursorSlot Cursor = TCursorSlot::Point2;
+    TCursorSlot Cursor = CursorPoint2;
 
 private:
     static std::string Describe(const char* name, bool refit, int32_t x, int32_t y) {

@@ -1,6 +1,7 @@
 #include "app/core/ToolMode.h"
 
 #include "FakeDocumentWindow.h"
+#include "app/core/KeyCodes.h"
 #include "platform/FakeCursorPos.h"
 #include "platform/KeyState.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using test::TFakeDocumentWindow;
 
-constexpr int Shift = 16, Ctrl = 17, Alt = 18, Space = 32, KeyM = 77, KeyX = 88;
+constexpr int Shift = KeyShift, Ctrl = KeyControl, Alt = KeyAlt, Space = KeySpace;
 
 class ToolModeTest : public ::testing::Test {
 protected:
@@ -63,15 +64,15 @@ struct KeyModeCase {
 TEST_F(ToolModeTest, HeldKeysArmTheirModes) {
     const DragState I = DragState::Idle, A = DragState::Armed;
     const KeyModeCase cases[] = {
-        {{}, I, I, I, 0, 0, TCursorSlot::Point2},
-        {{Space}, A, I, I, 0, 0, TCursorSlot::HandPoint},
-        {{Alt}, I, A, I, 0, 0, TCursorSlot::HandPoint},
-        {{Alt, Space}, I, A, I, 0, 0, TCursorSlot::HandPoint},
-        {{Ctrl, Alt}, I, I, A, 0, 0, TCursorSlot::Cross},
-        {{Ctrl, Space}, I, I, I, 1, 0, TCursorSlot::Plus},
-        {{Ctrl, Alt, Space}, I, I, I, 1, 1, TCursorSlot::Minus},
-        {{Ctrl}, I, I, I, 0, 0, TCursorSlot::Point2},
-        {{Shift}, I, I, I, 0, 0, TCursorSlot::Point2},
+        {{}, I, I, I, 0, 0, CursorPoint2},
+        {{Space}, A, I, I, 0, 0, CursorHandPoint},
+        {{Alt}, I, A, I, 0, 0, CursorHandPoint},
+        {{Alt, Space}, I, A, I, 0, 0, CursorHandPoint},
+        {{Ctrl, Alt}, I, I, A, 0, 0, CursorCross},
+        {{Ctrl, Space}, I, I, I, 1, 0, CursorPlus},
+        {{Ctrl, Alt, Space}, I, I, I, 1, 1, CursorMinus},
+        {{Ctrl}, I, I, I, 0, 0, CursorPoint2},
+        {{Shift}, I, I, I, 0, 0, CursorPoint2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Keys));
@@ -106,10 +107,10 @@ TEST_F(ToolModeTest, ReleasingAllKeysEndsTheirModesButNotTheToolsOwn) {
 
 TEST_F(ToolModeTest, EachToolHasItsCursor) {
     const std::pair<ToolKind, TCursorSlot> cases[] = {
-        {ToolKind::Pen, TCursorSlot::Point2},       {ToolKind::Hand, TCursorSlot::HandPoint},
-        {ToolKind::Rotate, TCursorSlot::HandPoint}, {ToolKind::Line, TCursorSlot::Cross},
-        {ToolKind::Rect, TCursorSlot::Cross},       {ToolKind::Polygon, TCursorSlot::Cross},
-        {ToolKind::Move, TCursorSlot::SizeAll},     {ToolKind::Eyedropper, TCursorSlot::Spoit},
+        {ToolKind::Pen, CursorPoint2},       {ToolKind::Hand, CursorHandPoint},
+        {ToolKind::Rotate, CursorHandPoint}, {ToolKind::Line, CursorCross},
+        {ToolKind::Rect, CursorCross},       {ToolKind::Polygon, CursorCross},
+        {ToolKind::Move, CursorSizeAll},     {ToolKind::Eyedropper, CursorSpoit},
     };
     for (const auto& [tool, slot] : cases) {
         Mode->SelectTool(tool);
@@ -289,24 +290,19 @@ TEST_F(ToolModeTest, LayerMoveStartsOnlyWithItsToolAndNoKeysButShift) {
     EXPECT_TRUE(Mode->BeginLayerMove({0, 0}));
 }
 
-TEST_F(ToolModeTest, EndLayerMoveAppliesTheOffsetWithItsUndo) {
-    TPaper& paper = Window.Doc;
-    paper.Layers->FillRect(0, 10, 10, 1, 1, 0x123456);
-    paper.Recomposite();
-    paper.View.ZoomLevel = 2;
+TEST_F(ToolModeTest, EndLayerMoveHandsTheCursorsOffsetToTheWindow) {
+    Window.Doc.View.ZoomLevel = 2; // scale 2
     Mode->SelectTool(ToolKind::Move);
     ASSERT_TRUE(Mode->BeginLayerMove({100, 100}));
+    Cursor.MoveTo(104, 100);
+    ASSERT_TRUE(Mode->TrackLayerMove(Window.Doc));
     Cursor.MoveTo(107, 95);
-    int32_t dx = 0, dy = 0;
-    ASSERT_TRUE(Mode->EndLayerMove(Window, dx, dy));
-    EXPECT_EQ(dx, 3);
-    EXPECT_EQ(dy, -2);
+    ASSERT_TRUE(Mode->EndLayerMove(Window));
+    EXPECT_EQ(Window.Calls, (std::vector<std::string>{"MoveActiveLayer 3,-2"}));
     EXPECT_EQ(Mode->MoveState(), DragState::Armed);
-    EXPECT_TRUE(paper.Layers->CanUndo(0));
-    EXPECT_EQ(paper.Composite.GetPixel(13, 8) & 0xFFFFFF, 0x123456u);
-    EXPECT_EQ(paper.Composite.GetPixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(Window.Calls, (std::vector<std::string>{"Busy", "NotBusy"}));
-    EXPECT_FALSE(Mode->EndLayerMove(Window, dx, dy));
+    EXPECT_EQ(Mode->MoveOffset().x, 0);
+    EXPECT_FALSE(Mode->EndLayerMove(Window));
+    EXPECT_EQ(Window.Calls.size(), 1u);
 }
 
 TEST_F(ToolModeTest, HandScrollMovesThePositionsWithTheCursor) {
@@ -460,8 +456,7 @@ TEST_F(ToolModeTest, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
     EXPECT_EQ(paper.Composite.GetPixel(10, 10) & 0xFFFFFF, 0x123456u);
     EXPECT_EQ(paper.Composite.GetPixel(15, 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(Window.Count("RefreshView"), 1);
-    int32_t dx = 0, dy = 0;
-    EXPECT_FALSE(Mode->EndLayerMove(Window, dx, dy));
+    EXPECT_FALSE(Mode->EndLayerMove(Window));
     EXPECT_FALSE(paper.Layers->CanUndo(0));
     EXPECT_EQ(Mode->MoveOffset().x, 0);
 }
