@@ -7,9 +7,7 @@
 namespace velmora {
 
 TQtPaintTarget::TQtPaintTarget(QWidget& widget, uint32_t background)
-    : FWidget(widget), FBackground(background | 0xFF000000u) {
-    FitImage();
-}
+    : FWidget(widget), FBackground(background | 0xFF000000u) {}
 
 TPaintSize TQtPaintTarget::ClientSize() const {
     return {FWidget.width(), FWidget.height()};
@@ -34,8 +32,8 @@ void TQtPaintTarget::CopyRect(const TPixelRows& block, const TPaintRect& src,
                               const TPaintRect& dst) {
     FitImage();
     if (FImage.isNull()) return;
-    StretchPixels(block, src, reinterpret_cast<uint32_t*>(FImage.bits()),
-                  FImage.bytesPerLine() / 4, FImage.width(), FImage.height(), dst);
+    StretchPixels(block, src, reinterpret_cast<uint32_t*>(FImage.bits()), FImage.bytesPerLine() / 4,
+                  FImage.width(), FImage.height(), dst);
     Invalidate(dst);
 }
 

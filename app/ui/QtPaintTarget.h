@@ -14,7 +14,8 @@ namespace velmora {
 
 class TQtPaintTarget final : public IPaintTarget {
 public:
-    // The image starts at the widget's size, filled with the colour $RRGGBB.
+    // The image takes the widget's size at the first write; pixels not yet
+    // written are the colour $RRGGBB.
     explicit TQtPaintTarget(QWidget& widget, uint32_t background = 0);
 
     TPaintSize ClientSize() const override;
