@@ -14,19 +14,20 @@ namespace {
 constexpr uint32_t BandBlack = 0x000000;
 constexpr uint32_t BandWhite = 0xFFFFFF;
 
-// a / b rounded half up, b > 0.
-int64_t RoundDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b, r = a % b;
-    return (2 * r >= b) ? q + 1 : (2 * r < -b ? q - 1 : q);
+// a * b / c rounded half up, c > 0, |b| <= c; exact for any 64-bit a.
+int64_t MulRoundDiv(int64_t a, int64_t b, int64_t c) {
+    const __int128 p = static_cast<__int128>(a) * b;
+    const __int128 q = p / c, r = p % c;
+    return int64_t((2 * r >= c) ? q + 1 : (2 * r < -c ? q - 1 : q));
 }
 
 // A line of one pixel from (x1, y1) to (x2, y2), the end point left out, as the
 // platform's line drawing does. Only the part inside the client area is walked,
 // in runs of pixels that share a row (or a column for steep lines).
-void PaintLine(IPaintTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void PaintLine(IPaintTarget& target, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                uint32_t colour) {
     const TPaintSize client = target.ClientSize();
-    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    const int64_t dx = x2 - x1, dy = y2 - y1;
     const bool steep = std::llabs(dy) > std::llabs(dx);
     // Walk along the major axis u; the minor axis v follows.
     const int64_t du = steep ? dy : dx, dv = steep ? dx : dy;
@@ -57,7 +58,7 @@ void PaintLine(IPaintTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t
     int64_t runStart = 0, runV = 0;
     for (int64_t i = first; i <= last; ++i) {
         const int64_t u = u0 + su * i;
-        const int64_t v = v0 + RoundDiv(i * dv, n);
+        const int64_t v = v0 + MulRoundDiv(i, dv, n);
         if (i == first) {
             runStart = u;
             runV = v;
@@ -71,10 +72,10 @@ void PaintLine(IPaintTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t
 }
 
 // A black line with a white one beside it, below a flat line and right of a steep one.
-void PaintBandLine(IPaintTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void PaintBandLine(IPaintTarget& target, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     PaintLine(target, x1, y1, x2, y2, BandBlack);
-    const bool flat = std::llabs(int64_t(x1) - x2) > std::llabs(int64_t(y1) - y2);
-    const int32_t ox = flat ? 0 : 1, oy = flat ? 1 : 0;
+    const bool flat = std::llabs(x1 - x2) > std::llabs(y1 - y2);
+    const int64_t ox = flat ? 0 : 1, oy = flat ? 1 : 0;
     PaintLine(target, x1 + ox, y1 + oy, x2 + ox, y2 + oy, BandWhite);
 }
 

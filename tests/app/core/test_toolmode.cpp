@@ -555,6 +555,13 @@ TEST_F(RubberBandTest, ABandFarOutsideTheClientPaintsOnlyInside) {
     EXPECT_EQ(At(0, 50), Black);
     EXPECT_EQ(At(199, 50), Black);
     EXPECT_EQ(At(199, 51), White);
+    // Corner to corner of the whole coordinate range, through the client's origin.
+    Mode->StartLine({INT32_MIN + 1, INT32_MIN + 1});
+    ASSERT_TRUE(Mode->DrawRubberBand(Window, INT32_MAX, INT32_MAX));
+    EXPECT_EQ(At(0, 0), Black);
+    EXPECT_EQ(At(50, 50), Black);
+    EXPECT_EQ(At(99, 99), Black);
+    EXPECT_EQ(At(51, 50), White);
 }
 
 } // namespace
