@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 
 namespace velmora {
 
@@ -25,17 +23,20 @@ TToolsWindow::TToolsWindow(const IKeyState& keys, const ICursorPos& cursor,
     : QWidget(parent,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       FSettings(settings), FPreviewFrame(std::move(previewFrame)), FKeyDown(std::move(keyDown)),
-      FFace(*this) {
+      FFace(new TCanvasWidget(this)) {
     const QImage art = QImage(ArtworkPath).convertToFormat(QImage::Format_RGB32);
     const TPixelRows rows{reinterpret_cast<const uint32_t*>(art.constBits()),
                           art.bytesPerLine() / 4, art.width(), art.height()};
     FToolMode = std::make_unique<TToolMode>(keys, cursor, rows, PaletteWidth, PaletteHeight);
-    FPalette = std::make_unique<TToolPalette>(*FToolMode, FFace);
+    FPalette = std::make_unique<TToolPalette>(*FToolMode, *FFace);
 
     setWindowTitle(QString());
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setFocusPolicy(Qt::ClickFocus);
     setFixedSize(PaletteWidth, PaletteHeight);
+    // The face only shows the palette; the clicks are the window's.
+    FFace->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FFace->setGeometry(0, 0, PaletteWidth, PaletteHeight);
     SetDefaultPosition();
     const std::optional<int32_t> left = FSettings.Find(setting::ToolX);
     const std::optional<int32_t> top = FSettings.Find(setting::ToolY);
@@ -52,11 +53,6 @@ void TToolsWindow::SetDefaultPosition() {
     if (!FPreviewFrame) return;
     const QRect preview = FPreviewFrame();
     move(preview.left(), preview.top() + preview.height());
-}
-
-void TToolsWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    FFace.Paint(painter, event->rect());
 }
 
 void TToolsWindow::mousePressEvent(QMouseEvent* event) {

@@ -5,7 +5,7 @@
 #include "app/core/SettingsSchema.h"
 #include "app/core/ToolMode.h"
 #include "app/core/ToolPalette.h"
-#include "app/ui/QtPaintTarget.h"
+#include "app/ui/CanvasWidget.h"
 #include "platform/CursorPos.h"
 #include "platform/KeyState.h"
 
@@ -33,7 +33,7 @@ public:
     ~TToolsWindow() override;
 
     TToolMode& ToolMode() { return *FToolMode; }
-    const TQtPaintTarget& Face() const { return FFace; }
+    const TCanvasWidget& Face() const { return *FFace; }
 
     // Composes the palette and shows it; after every tool shortcut.
     void DrawPalette() { FPalette->Paint(); }
@@ -41,7 +41,6 @@ public:
     void SetDefaultPosition();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,7 +49,7 @@ private:
     TSettingsStore& FSettings;
     TPreviewFrame FPreviewFrame;
     TKeyDown FKeyDown;
-    TQtPaintTarget FFace;
+    TCanvasWidget* FFace; // the client area, owned as a child
     std::unique_ptr<TToolMode> FToolMode;
     std::unique_ptr<TToolPalette> FPalette;
 };
