@@ -1,0 +1,125 @@
+#include "net/ui/ChatWin.h"
+
+#include "net/ChatLayout.h"
+#include "net/JoinController.h"
+#include "net/ui/NetControls.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace velmora {
+
+namespace {
+
+QPlainTextEdit* NewMemo(const char* name, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setReadOnly(true);
+    memo->setUndoRedoEnabled(false);
+    return memo;
+}
+
+// A line shows as plain text on one line of the memo.
+QString PlainLine(const std::string& line) {
+    QString text = QString::fromStdString(line);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = QLatin1Char('?');
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TChatWindow::TChatWindow(TNetSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FSession(session),
+      FMemoMsg(NewMemo("MemoMsg", this)), FMemoList(NewMemo("MemoList", this)),
+      FLabelMessage(new QLabel(QStringLiteral("メッセージ"), this)),
+      FEditText(NewLimitedEdit("EditText", MaxChatChars, {}, this)) {
+    setObjectName(QStringLiteral("ChatWindow"));
+    setWindowTitle(QStringLiteral("チャットウィンドウ"));
+    FMemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FMemoMsg->setMaximumBlockCount(MaxMessageLines);
+    FMemoList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FLabelMessage->setObjectName(QStringLiteral("LabelMessage"));
+    FEditText->installEventFilter(this);
+    setMinimumSize(TChatLayout::MinWidth, TChatLayout::MinHeight);
+    resize(DesignWidth, DesignHeight);
+    FormResize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        const TWindowOrigin at =
+            ChatWindowOrigin(work.width(), work.height(), DesignWidth, DesignHeight);
+        move(work.left() + at.Left, work.top() + at.Top);
+    }
+}
+
+void TChatWindow::AddMessage(const std::string& line) {
+    FMemoMsg->appendPlainText(PlainLine(line));
+}
+
+void TChatWindow::ClearMessages() {
+    FMemoMsg->clear();
+}
+
+void TChatWindow::ShowMemberList(const std::vector<std::string>& names) {
+    QStringList lines;
+    for (const std::string& name : names) lines.append(PlainLine(name));
+    FMemoList->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+bool TChatWindow::SetCaption(const std::string& component, const std::string& text) {
+    const QString caption = QString::fromStdString(text);
+    if (component == "Caption") {
+        setWindowTitle(caption);
+    } else if (component == "LabelMessage") {
+        FLabelMessage->setText(caption);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TChatWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TChatWindow::FormResize() {
+    const TChatLayout l = TChatLayout::For(width(), height());
+    if (l.ClientWidth != width() || l.ClientHeight != height()) {
+        resize(l.ClientWidth, l.ClientHeight);
+        return;
+    }
+    FMemoMsg->setGeometry(l.MemoMsg.Left, l.MemoMsg.Top, l.MemoMsg.Width, l.MemoMsg.Height);
+    FMemoList->setGeometry(l.MemoList.Left, l.MemoList.Top, l.MemoList.Width, l.MemoList.Height);
+    FLabelMessage->adjustSize();
+    FLabelMessage->move(l.LabelLeft, l.LabelTop);
+    FEditText->setGeometry(l.EditLeft, l.EditTop, l.EditWidth, FEditText->sizeHint().height());
+}
+
+bool TChatWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FEditText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditTextEnter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChatWindow::EditTextEnter() {
+    if (const auto line = SendChatLine(FSession, FEditText->text().toStdString())) {
+        AddMessage(*line);
+    }
+    FEditText->clear();
+}
+
+} // namespace velmora

@@ -1,0 +1,90 @@
+// The network window: hosting, joining and the session's settings on three
+// pages, and the timer that runs the join handshake.
+#pragma once
+
+#include "net/JoinController.h"
+#include "net/NetWindowStore.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace velmora {
+
+class TChatWindow;
+class TSpinEdit;
+
+class TNetWindow final : public QWidget, public INetView {
+public:
+    static constexpr int ClientWidth = 299;
+    static constexpr int ClientHeight = 99;
+    static constexpr int TimerMs = 250;
+    static constexpr int MaxNameChars = 14;
+    static constexpr int MaxAddressChars = 15;
+
+    // Reads the kept values (FormCreate); the destructor writes them (FormDestroy).
+    TNetWindow(TNetSession& session, INetApplication& application, TChatWindow& chat,
+               INetWindowStore& store, TJoinController::DriverFactory drivers, const IClock& clock,
+               TJoinController::IdentitySource identity = HostIdentityLines,
+               QWidget* parent = nullptr);
+    ~TNetWindow() override;
+
+    void ButtonStandbyClick();
+    void ButtonConnectClick();
+    bool StartServer();
+    void StartClient();
+    void EndSession();
+    // Shows the chat window, then this one.
+    void ShowWindows();
+    TJoinController& Controller() { return FController; }
+    bool IsTimerRunning() const { return FTimer1.isActive(); }
+    // The caption of a component ("Caption" for the title); false for an unknown one.
+    bool SetCaption(const std::string& component, const std::string& text);
+    TNetWindowValues Values() const;
+
+    // INetView
+    void AddMessage(const std::string& line) override;
+    void ClearMessages() override;
+    void ShowMemberList(const std::vector<std::string>& names) override;
+    void LockControls(bool locked) override;
+    void HideNetWindow() override;
+
+private:
+    TChatWindow& FChat;
+    INetWindowStore& FStore;
+    TJoinController FController;
+    QTimer FTimer1;
+
+    QTabWidget* FPageControlCS;
+    QWidget* FTabSheet2;
+    QWidget* FTabSheet1;
+    QWidget* FTabSheet3;
+    QLineEdit* FEditServerUser;
+    QLineEdit* FEditServerPassword;
+    QPushButton* FButtonStandby;
+    QLineEdit* FEditIP;
+    QLineEdit* FEditClientUser;
+    QLineEdit* FEditClientPassword;
+    QPushButton* FButtonConnect;
+    TSpinEdit* FSpinEditNetWidth;
+    TSpinEdit* FSpinEditNetHeight;
+    TSpinEdit* FSpinEditPort;
+    TSpinEdit* FSpinEditMaxMember;
+    TSpinEdit* FSpinEditLayer;
+    std::vector<QLabel*> FLabels;
+
+    QLabel* NewLabel(const char* name, const char* text, QWidget* page);
+    void BuildServerPage();
+    void BuildClientPage();
+    void BuildSettingsPage();
+    void FormCreate();
+};
+
+} // namespace velmora
