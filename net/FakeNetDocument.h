@@ -18,6 +18,11 @@ public:
     TPaper& Paper() override { return Document; }
     TEventPacket& Recorder(int32_t member) override { return Recorders[size_t(member)]; }
     TEventPacket& SessionLog() override { return Log; }
+    bool MayRecordEdit() const override {
+        const int32_t own = Document.MemberIndex;
+        return Document.HasCanvas() && own >= 0 && own < RecorderCount &&
+               Recorders[size_t(own)].MayRecord() && !Replaying;
+    }
     void ResetExchange(int32_t members, uint32_t now) override {
         for (int32_t m = 0; m < members; ++m) LogPos[size_t(m)] = 0;
         LastReplayTime = now;
@@ -30,6 +35,7 @@ public:
     std::array<int32_t, RecorderCount> LogPos{-1, -1, -1, -1};
     uint32_t LastReplayTime = 0;
     int Presented = 0;
+    bool Replaying = false;
 };
 
 class TFakeNetApplication final : public INetApplication {

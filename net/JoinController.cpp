@@ -227,7 +227,7 @@ void TJoinController::SendJoinReply() {
     TMySocket& socket = *FSession.Socket;
     INetDocument* document = FApplication.NetworkDocument();
     // The snapshot goes into the own recorder, which takes nothing while a stroke is open.
-    if (document == nullptr || !document->Recorder(0).MayRecord()) return;
+    if (document == nullptr || !document->MayRecordEdit()) return;
     TJoinReply reply;
     reply.Width = FSession.CanvasWidth;
     reply.Height = FSession.CanvasHeight;

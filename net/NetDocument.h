@@ -25,6 +25,8 @@ public:
     // The recorder of member id 0..RecorderCount-1.
     virtual TEventPacket& Recorder(int32_t member) = 0;
     virtual TEventPacket& SessionLog() = 0;
+    // The window's one answer to "may an edit be recorded now".
+    virtual bool MayRecordEdit() const = 0;
     // Nothing of the first members' recorders is in the session log yet, and
     // the last remote replay step was at now.
     virtual void ResetExchange(int32_t members, uint32_t now) = 0;

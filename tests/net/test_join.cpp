@@ -554,6 +554,18 @@ TEST_F(Join, ReplyWaitsWhileTheHostHasAStrokeOpen) {
     EXPECT_EQ(GetInt(own.Stream.GetData() + strokeBytes) & 0xFFFF, evLayerVisible);
 }
 
+TEST_F(Join, ReplyWaitsWhileTheHostReplaysAnImportedFile) {
+    StartHost(3, 2);
+    Host.Document()->Replaying = true;
+    Peer& b = NewMember();
+    Connect(b, "B");
+    Tick(4);
+    EXPECT_EQ(Host.Session.JoinStep, 1);
+    Host.Document()->Replaying = false;
+    Settle(b);
+    EXPECT_EQ(b.Session.Phase, npRunning);
+}
+
 TEST_F(Join, LongPasswordsMatchInTheirWireForm) {
     const std::string password = "abcdefghijklmnopqrst"; // 20 characters
     StartHost(3, 2, password);
