@@ -38,17 +38,17 @@ QString PlainLine(const std::string& line) {
 } // namespace
 
 TChatWindow::TChatWindow(TNetSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FSession(session),
-      FMemoMsg(NewMemo("MemoMsg", this)), FMemoList(NewMemo("MemoList", this)),
-      FLabelMessage(new QLabel(QStringLiteral("メッセージ"), this)),
-      FEditText(NewLimitedEdit("EditText", MaxChatChars, {}, this)) {
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), MemoMsg(NewMemo("MemoMsg", this)),
+      MemoList(NewMemo("MemoList", this)),
+      LabelMessage(new QLabel(QStringLiteral("メッセージ"), this)),
+      EditText(NewLimitedEdit("EditText", MaxChatChars, {}, this)), FSession(session) {
     setObjectName(QStringLiteral("ChatWindow"));
     setWindowTitle(QStringLiteral("チャットウィンドウ"));
-    FMemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FMemoMsg->setMaximumBlockCount(MaxMessageLines);
-    FMemoList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    FLabelMessage->setObjectName(QStringLiteral("LabelMessage"));
-    FEditText->installEventFilter(this);
+    MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoMsg->setMaximumBlockCount(MaxMessageLines);
+    MemoList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    LabelMessage->setObjectName(QStringLiteral("LabelMessage"));
+    EditText->installEventFilter(this);
     setMinimumSize(TChatLayout::MinWidth, TChatLayout::MinHeight);
     resize(DesignWidth, DesignHeight);
     FormResize();
@@ -61,17 +61,17 @@ TChatWindow::TChatWindow(TNetSession& session, QWidget* parent)
 }
 
 void TChatWindow::AddMessage(const std::string& line) {
-    FMemoMsg->appendPlainText(PlainLine(line));
+    MemoMsg->appendPlainText(PlainLine(line));
 }
 
 void TChatWindow::ClearMessages() {
-    FMemoMsg->clear();
+    MemoMsg->clear();
 }
 
 void TChatWindow::ShowMemberList(const std::vector<std::string>& names) {
     QStringList lines;
     for (const std::string& name : names) lines.append(PlainLine(name));
-    FMemoList->setPlainText(lines.join(QLatin1Char('\n')));
+    MemoList->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 bool TChatWindow::SetCaption(const std::string& component, const std::string& text) {
@@ -79,7 +79,7 @@ bool TChatWindow::SetCaption(const std::string& component, const std::string& te
     if (component == "Caption") {
         setWindowTitle(caption);
     } else if (component == "LabelMessage") {
-        FLabelMessage->setText(caption);
+        LabelMessage->setText(caption);
     } else {
         return false;
     }
@@ -97,15 +97,15 @@ void TChatWindow::FormResize() {
         resize(l.ClientWidth, l.ClientHeight);
         return;
     }
-    FMemoMsg->setGeometry(l.MemoMsg.Left, l.MemoMsg.Top, l.MemoMsg.Width, l.MemoMsg.Height);
-    FMemoList->setGeometry(l.MemoList.Left, l.MemoList.Top, l.MemoList.Width, l.MemoList.Height);
-    FLabelMessage->adjustSize();
-    FLabelMessage->move(l.LabelLeft, l.LabelTop);
-    FEditText->setGeometry(l.EditLeft, l.EditTop, l.EditWidth, FEditText->sizeHint().height());
+    MemoMsg->setGeometry(l.MemoMsg.Left, l.MemoMsg.Top, l.MemoMsg.Width, l.MemoMsg.Height);
+    MemoList->setGeometry(l.MemoList.Left, l.MemoList.Top, l.MemoList.Width, l.MemoList.Height);
+    LabelMessage->adjustSize();
+    LabelMessage->move(l.LabelLeft, l.LabelTop);
+    EditText->setGeometry(l.EditLeft, l.EditTop, l.EditWidth, EditText->sizeHint().height());
 }
 
 bool TChatWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FEditText && event->type() == QEvent::KeyPress) {
+    if (watched == EditText && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EditTextEnter();
@@ -116,10 +116,10 @@ bool TChatWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TChatWindow::EditTextEnter() {
-    if (const auto line = SendChatLine(FSession, FEditText->text().toStdString())) {
+    if (const auto line = SendChatLine(FSession, EditText->text().toStdString())) {
         AddMessage(*line);
     }
-    FEditText->clear();
+    EditText->clear();
 }
 
 } // namespace velmora

@@ -31,16 +31,17 @@ public:
     // The caption of a component ("Caption" for the title); false for an unknown one.
     bool SetCaption(const std::string& component, const std::string& text);
 
+    QPlainTextEdit* MemoMsg;  // status and chat lines
+    QPlainTextEdit* MemoList; // the members present
+    QLabel* LabelMessage;
+    QLineEdit* EditText; // the chat input
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TNetSession& FSession;
-    QPlainTextEdit* FMemoMsg;
-    QPlainTextEdit* FMemoList;
-    QLabel* FLabelMessage;
-    QLineEdit* FEditText;
 
     void FormResize();
     void EditTextEnter();

@@ -51,24 +51,24 @@ TNetWindow::TNetWindow(TNetSession& session, INetApplication& application, TChat
                        INetWindowStore& store, TJoinController::DriverFactory drivers,
                        const IClock& clock, TJoinController::IdentitySource identity,
                        QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FChat(chat), FStore(store),
-      FController(session, application, *this, std::move(drivers), clock, std::move(identity)),
-      FPageControlCS(new QTabWidget(this)), FTabSheet2(NewPage("TabSheet2")),
-      FTabSheet1(NewPage("TabSheet1")), FTabSheet3(NewPage("TabSheet3")) {
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), PageControlCS(new QTabWidget(this)),
+      TabSheet2(NewPage("TabSheet2")), TabSheet1(NewPage("TabSheet1")),
+      TabSheet3(NewPage("TabSheet3")), FChat(chat), FStore(store),
+      FController(session, application, *this, std::move(drivers), clock, std::move(identity)) {
     setObjectName(QStringLiteral("NetWindow"));
     setWindowTitle(QStringLiteral("ネットワークウィンドウ"));
     setFixedSize(ClientWidth, ClientHeight);
-    FPageControlCS->setObjectName(QStringLiteral("PageControlCS"));
+    PageControlCS->setObjectName(QStringLiteral("PageControlCS"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FPageControlCS);
+    layout->addWidget(PageControlCS);
     BuildServerPage();
     BuildClientPage();
     BuildSettingsPage();
-    FPageControlCS->addTab(FTabSheet2, QStringLiteral("サーバ待機"));
-    FPageControlCS->addTab(FTabSheet1, QStringLiteral("クライアント接続"));
-    FPageControlCS->addTab(FTabSheet3, QStringLiteral("ネットワーク設定"));
-    FPageControlCS->setCurrentWidget(FTabSheet2);
+    PageControlCS->addTab(TabSheet2, QStringLiteral("サーバ待機"));
+    PageControlCS->addTab(TabSheet1, QStringLiteral("クライアント接続"));
+    PageControlCS->addTab(TabSheet3, QStringLiteral("ネットワーク設定"));
+    PageControlCS->setCurrentWidget(TabSheet2);
     FTimer1.setInterval(TimerMs);
     QObject::connect(&FTimer1, &QTimer::timeout, this, [this] { FController.Timer1Timer(); });
     FormCreate();
@@ -86,58 +86,58 @@ QLabel* TNetWindow::NewLabel(const char* name, const char* text, QWidget* page) 
 }
 
 void TNetWindow::BuildServerPage() {
-    QGridLayout* grid = GridOf(FTabSheet2);
-    FEditServerUser = NewLimitedEdit("EditServerUser", MaxNameChars, {}, FTabSheet2);
-    FEditServerUser->setText(QString::fromLatin1(DefaultServerUser));
-    FEditServerPassword = NewPasswordEdit("EditServerPassword", MaxNameChars, FTabSheet2);
-    FButtonStandby = NewButton("ButtonStandby", "待機", FTabSheet2);
-    grid->addWidget(NewLabel("LabelServerUser", "ユーザ名", FTabSheet2), 0, 0);
-    grid->addWidget(FEditServerUser, 0, 1);
-    grid->addWidget(NewLabel("LabelServerPassword", "パスワード", FTabSheet2), 1, 0);
-    grid->addWidget(FEditServerPassword, 1, 1);
-    grid->addWidget(FButtonStandby, 0, 2, 2, 1);
-    QObject::connect(FButtonStandby, &QPushButton::clicked, this, [this] { ButtonStandbyClick(); });
+    QGridLayout* grid = GridOf(TabSheet2);
+    EditServerUser = NewLimitedEdit("EditServerUser", MaxNameChars, {}, TabSheet2);
+    EditServerUser->setText(QString::fromLatin1(DefaultServerUser));
+    EditServerPassword = NewPasswordEdit("EditServerPassword", MaxNameChars, TabSheet2);
+    ButtonStandby = NewButton("ButtonStandby", "待機", TabSheet2);
+    grid->addWidget(NewLabel("LabelServerUser", "ユーザ名", TabSheet2), 0, 0);
+    grid->addWidget(EditServerUser, 0, 1);
+    grid->addWidget(NewLabel("LabelServerPassword", "パスワード", TabSheet2), 1, 0);
+    grid->addWidget(EditServerPassword, 1, 1);
+    grid->addWidget(ButtonStandby, 0, 2, 2, 1);
+    QObject::connect(ButtonStandby, &QPushButton::clicked, this, [this] { ButtonStandbyClick(); });
 }
 
 void TNetWindow::BuildClientPage() {
-    QGridLayout* grid = GridOf(FTabSheet1);
-    FEditIP = NewLimitedEdit("EditIP", MaxAddressChars, QStringLiteral("0123456789."), FTabSheet1);
-    FEditIP->setText(QStringLiteral("127.0.0.1"));
-    FEditClientUser = NewLimitedEdit("EditClientUser", MaxNameChars, {}, FTabSheet1);
-    FEditClientUser->setText(QString::fromLatin1(DefaultClientUser));
-    FEditClientPassword = NewPasswordEdit("EditClientPassword", MaxNameChars, FTabSheet1);
-    FButtonConnect = NewButton("ButtonConnect", "接続", FTabSheet1);
-    grid->addWidget(NewLabel("LabelIP", "接続先IP", FTabSheet1), 0, 0);
-    grid->addWidget(FEditIP, 0, 1);
-    grid->addWidget(FButtonConnect, 0, 2, 1, 2);
-    grid->addWidget(NewLabel("LabelClientUser", "ユーザ名", FTabSheet1), 1, 0);
-    grid->addWidget(FEditClientUser, 1, 1);
-    grid->addWidget(NewLabel("LabelClientPassword", "パスワード", FTabSheet1), 1, 2);
-    grid->addWidget(FEditClientPassword, 1, 3);
-    QObject::connect(FButtonConnect, &QPushButton::clicked, this, [this] { ButtonConnectClick(); });
+    QGridLayout* grid = GridOf(TabSheet1);
+    EditIP = NewLimitedEdit("EditIP", MaxAddressChars, QStringLiteral("0123456789."), TabSheet1);
+    EditIP->setText(QStringLiteral("127.0.0.1"));
+    EditClientUser = NewLimitedEdit("EditClientUser", MaxNameChars, {}, TabSheet1);
+    EditClientUser->setText(QString::fromLatin1(DefaultClientUser));
+    EditClientPassword = NewPasswordEdit("EditClientPassword", MaxNameChars, TabSheet1);
+    ButtonConnect = NewButton("ButtonConnect", "接続", TabSheet1);
+    grid->addWidget(NewLabel("LabelIP", "接続先IP", TabSheet1), 0, 0);
+    grid->addWidget(EditIP, 0, 1);
+    grid->addWidget(ButtonConnect, 0, 2, 1, 2);
+    grid->addWidget(NewLabel("LabelClientUser", "ユーザ名", TabSheet1), 1, 0);
+    grid->addWidget(EditClientUser, 1, 1);
+    grid->addWidget(NewLabel("LabelClientPassword", "パスワード", TabSheet1), 1, 2);
+    grid->addWidget(EditClientPassword, 1, 3);
+    QObject::connect(ButtonConnect, &QPushButton::clicked, this, [this] { ButtonConnectClick(); });
 }
 
 void TNetWindow::BuildSettingsPage() {
-    QGridLayout* grid = GridOf(FTabSheet3);
-    FSpinEditNetWidth =
-        new TSpinEdit("SpinEditNetWidth", MinNetCanvasSide, MaxNetCanvasSide, 600, FTabSheet3);
-    FSpinEditNetHeight =
-        new TSpinEdit("SpinEditNetHeight", MinNetCanvasSide, MaxNetCanvasSide, 600, FTabSheet3);
-    FSpinEditPort = new TSpinEdit("SpinEditPort", 0, 65535, 9001, FTabSheet3);
-    FSpinEditMaxMember =
-        new TSpinEdit("SpinEditMaxMember", MinSessionMembers, MaxSessionMembers, 3, FTabSheet3);
-    FSpinEditLayer =
-        new TSpinEdit("SpinEditLayer", MinLayersPerMember, MaxLayersPerMember, 2, FTabSheet3);
-    grid->addWidget(NewLabel("LabelNetWidth", "幅", FTabSheet3), 0, 0);
-    grid->addWidget(FSpinEditNetWidth, 0, 1);
-    grid->addWidget(NewLabel("LabelNetHeight", "高さ", FTabSheet3), 0, 2);
-    grid->addWidget(FSpinEditNetHeight, 0, 3);
-    grid->addWidget(NewLabel("LabelPort", "ポート番号", FTabSheet3), 0, 4);
-    grid->addWidget(FSpinEditPort, 0, 5);
-    grid->addWidget(NewLabel("LabelMan", "最大人数", FTabSheet3), 1, 0);
-    grid->addWidget(FSpinEditMaxMember, 1, 1);
-    grid->addWidget(NewLabel("LabelLayer", "レイヤ数", FTabSheet3), 1, 2);
-    grid->addWidget(FSpinEditLayer, 1, 3);
+    QGridLayout* grid = GridOf(TabSheet3);
+    SpinEditNetWidth =
+        new TSpinEdit("SpinEditNetWidth", MinNetCanvasSide, MaxNetCanvasSide, 600, TabSheet3);
+    SpinEditNetHeight =
+        new TSpinEdit("SpinEditNetHeight", MinNetCanvasSide, MaxNetCanvasSide, 600, TabSheet3);
+    SpinEditPort = new TSpinEdit("SpinEditPort", 0, 65535, 9001, TabSheet3);
+    SpinEditMaxMember =
+        new TSpinEdit("SpinEditMaxMember", MinSessionMembers, MaxSessionMembers, 3, TabSheet3);
+    SpinEditLayer =
+        new TSpinEdit("SpinEditLayer", MinLayersPerMember, MaxLayersPerMember, 2, TabSheet3);
+    grid->addWidget(NewLabel("LabelNetWidth", "幅", TabSheet3), 0, 0);
+    grid->addWidget(SpinEditNetWidth, 0, 1);
+    grid->addWidget(NewLabel("LabelNetHeight", "高さ", TabSheet3), 0, 2);
+    grid->addWidget(SpinEditNetHeight, 0, 3);
+    grid->addWidget(NewLabel("LabelPort", "ポート番号", TabSheet3), 0, 4);
+    grid->addWidget(SpinEditPort, 0, 5);
+    grid->addWidget(NewLabel("LabelMan", "最大人数", TabSheet3), 1, 0);
+    grid->addWidget(SpinEditMaxMember, 1, 1);
+    grid->addWidget(NewLabel("LabelLayer", "レイヤ数", TabSheet3), 1, 2);
+    grid->addWidget(SpinEditLayer, 1, 3);
 }
 
 void TNetWindow::FormCreate() {
@@ -145,20 +145,20 @@ void TNetWindow::FormCreate() {
     const TWindowOrigin at = NetWindowOrigin({chat.left(), chat.top()}, chat.height());
     move(at.Left, at.Top);
     const TNetWindowValues values = FStore.Read();
-    FEditIP->setText(QString::fromStdString(values.NetIP));
-    FEditClientUser->setText(QString::fromStdString(values.NetClientUser));
-    FEditServerUser->setText(QString::fromStdString(values.NetServerUser));
-    FSpinEditNetWidth->setValue(values.NetWidth);
-    FSpinEditNetHeight->setValue(values.NetHeight);
+    EditIP->setText(QString::fromStdString(values.NetIP));
+    EditClientUser->setText(QString::fromStdString(values.NetClientUser));
+    EditServerUser->setText(QString::fromStdString(values.NetServerUser));
+    SpinEditNetWidth->setValue(values.NetWidth);
+    SpinEditNetHeight->setValue(values.NetHeight);
 }
 
 TNetWindowValues TNetWindow::Values() const {
     TNetWindowValues values;
-    values.NetIP = TextOf(FEditIP);
-    values.NetClientUser = TextOf(FEditClientUser);
-    values.NetServerUser = TextOf(FEditServerUser);
-    values.NetWidth = FSpinEditNetWidth->value();
-    values.NetHeight = FSpinEditNetHeight->value();
+    values.NetIP = TextOf(EditIP);
+    values.NetClientUser = TextOf(EditClientUser);
+    values.NetServerUser = TextOf(EditServerUser);
+    values.NetWidth = SpinEditNetWidth->value();
+    values.NetHeight = SpinEditNetHeight->value();
     return values;
 }
 
@@ -176,22 +176,22 @@ void TNetWindow::ButtonConnectClick() {
 
 bool TNetWindow::StartServer() {
     TServerStart start;
-    start.UserName = TextOf(FEditServerUser);
-    start.Password = TextOf(FEditServerPassword);
-    start.Port = FSpinEditPort->value();
-    start.Width = FSpinEditNetWidth->value();
-    start.Height = FSpinEditNetHeight->value();
-    start.MaxMembers = FSpinEditMaxMember->value();
-    start.LayersPerMember = FSpinEditLayer->value();
+    start.UserName = TextOf(EditServerUser);
+    start.Password = TextOf(EditServerPassword);
+    start.Port = SpinEditPort->value();
+    start.Width = SpinEditNetWidth->value();
+    start.Height = SpinEditNetHeight->value();
+    start.MaxMembers = SpinEditMaxMember->value();
+    start.LayersPerMember = SpinEditLayer->value();
     return FController.StartServer(start);
 }
 
 void TNetWindow::StartClient() {
     TClientStart start;
-    start.Address = TextOf(FEditIP);
-    start.UserName = TextOf(FEditClientUser);
-    start.Password = TextOf(FEditClientPassword);
-    start.Port = FSpinEditPort->value();
+    start.Address = TextOf(EditIP);
+    start.UserName = TextOf(EditClientUser);
+    start.Password = TextOf(EditClientPassword);
+    start.Port = SpinEditPort->value();
     FController.StartClient(start);
 }
 
@@ -211,14 +211,14 @@ bool TNetWindow::SetCaption(const std::string& component, const std::string& tex
         return true;
     }
     const QString name = QString::fromStdString(component);
-    for (QWidget* page : {FTabSheet2, FTabSheet1, FTabSheet3}) {
+    for (QWidget* page : {TabSheet2, TabSheet1, TabSheet3}) {
         if (page->objectName() == name) {
-            FPageControlCS->setTabText(FPageControlCS->indexOf(page), caption);
+            PageControlCS->setTabText(PageControlCS->indexOf(page), caption);
             return true;
         }
     }
-    if (name == FButtonStandby->objectName()) {
-        FButtonStandby->setText(caption);
+    if (name == ButtonStandby->objectName()) {
+        ButtonStandby->setText(caption);
         return true;
     }
     for (QLabel* label : FLabels) {
@@ -243,9 +243,9 @@ void TNetWindow::ShowMemberList(const std::vector<std::string>& names) {
 }
 
 void TNetWindow::LockControls(bool locked) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FButtonConnect, FButtonStandby,
-                                                      FEditServerUser, FEditServerPassword, FEditIP,
-                                                      FEditClientUser, FEditClientPassword}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonConnect, ButtonStandby, EditServerUser,
+                                                      EditServerPassword, EditIP, EditClientUser,
+                                                      EditClientPassword}) {
         w->setEnabled(!locked);
     }
     if (locked) {

@@ -49,6 +49,24 @@ public:
     bool SetCaption(const std::string& component, const std::string& text);
     TNetWindowValues Values() const;
 
+    // The components; the lobby launch fills the edits and spin edits.
+    QTabWidget* PageControlCS = nullptr;
+    QWidget* TabSheet2 = nullptr; // host
+    QWidget* TabSheet1 = nullptr; // member
+    QWidget* TabSheet3 = nullptr; // canvas and network settings
+    QLineEdit* EditServerUser = nullptr;
+    QLineEdit* EditServerPassword = nullptr;
+    QPushButton* ButtonStandby = nullptr;
+    QLineEdit* EditIP = nullptr;
+    QLineEdit* EditClientUser = nullptr;
+    QLineEdit* EditClientPassword = nullptr;
+    QPushButton* ButtonConnect = nullptr;
+    TSpinEdit* SpinEditNetWidth = nullptr;
+    TSpinEdit* SpinEditNetHeight = nullptr;
+    TSpinEdit* SpinEditPort = nullptr;
+    TSpinEdit* SpinEditMaxMember = nullptr;
+    TSpinEdit* SpinEditLayer = nullptr;
+
     // INetView
     void AddMessage(const std::string& line) override;
     void ClearMessages() override;
@@ -62,22 +80,6 @@ private:
     TJoinController FController;
     QTimer FTimer1;
 
-    QTabWidget* FPageControlCS;
-    QWidget* FTabSheet2;
-    QWidget* FTabSheet1;
-    QWidget* FTabSheet3;
-    QLineEdit* FEditServerUser;
-    QLineEdit* FEditServerPassword;
-    QPushButton* FButtonStandby;
-    QLineEdit* FEditIP;
-    QLineEdit* FEditClientUser;
-    QLineEdit* FEditClientPassword;
-    QPushButton* FButtonConnect;
-    TSpinEdit* FSpinEditNetWidth;
-    TSpinEdit* FSpinEditNetHeight;
-    TSpinEdit* FSpinEditPort;
-    TSpinEdit* FSpinEditMaxMember;
-    TSpinEdit* FSpinEditLayer;
     std::vector<QLabel*> FLabels;
 
     QLabel* NewLabel(const char* name, const char* text, QWidget* page);
