@@ -23,6 +23,9 @@ TNetTexts::TNetTexts(TLocalize& texts, TNetWindow& net, TChatWindow& chat)
       FNetHook(texts.AddHook(TTextSection::NetWindow,
                              [&net](const TLocalize& t, std::span<const TCaptionRow> rows) {
                                  ApplyRows(net, t, rows);
-                             })) {}
+                             })) {
+    ApplyRows(chat, texts, SectionRows(TTextSection::ChatWindow));
+    ApplyRows(net, texts, SectionRows(TTextSection::NetWindow));
+}
 
 } // namespace velmora

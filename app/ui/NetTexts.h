@@ -8,8 +8,8 @@ namespace velmora {
 class TChatWindow;
 class TNetWindow;
 
-// Gives both windows their rows at every language change while the hooks
-// live; the windows and texts must outlive them.
+// Gives both windows their rows in the current language at once and at every
+// language change while the hooks live; the windows and texts must outlive them.
 class TNetTexts {
 public:
     TNetTexts(TLocalize& texts, TNetWindow& net, TChatWindow& chat);

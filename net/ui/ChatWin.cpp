@@ -39,11 +39,9 @@ QString PlainLine(const std::string& line) {
 
 TChatWindow::TChatWindow(TNetSession& session, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), MemoMsg(NewMemo("MemoMsg", this)),
-      MemoList(NewMemo("MemoList", this)),
-      LabelMessage(new QLabel(QStringLiteral("メッセージ"), this)),
+      MemoList(NewMemo("MemoList", this)), LabelMessage(new QLabel(this)),
       EditText(NewLimitedEdit("EditText", MaxChatChars, {}, this)), FSession(session) {
     setObjectName(QStringLiteral("ChatWindow"));
-    setWindowTitle(QStringLiteral("チャットウィンドウ"));
     MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoMsg->setMaximumBlockCount(MaxMessageLines);
     MemoList->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -28,7 +28,8 @@ public:
     void AddMessage(const std::string& line);
     void ClearMessages();
     void ShowMemberList(const std::vector<std::string>& names);
-    // The caption of a component ("Caption" for the title); false for an unknown one.
+    // The caption of a component ("Caption" for the title), as the interface
+    // texts give it; false for an unknown one.
     bool SetCaption(const std::string& component, const std::string& text);
 
     QPlainTextEdit* MemoMsg;  // status and chat lines

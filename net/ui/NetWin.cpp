@@ -56,7 +56,6 @@ TNetWindow::TNetWindow(TNetSession& session, INetApplication& application, TChat
       TabSheet3(NewPage("TabSheet3")), FChat(chat), FStore(store),
       FController(session, application, *this, std::move(drivers), clock, std::move(identity)) {
     setObjectName(QStringLiteral("NetWindow"));
-    setWindowTitle(QStringLiteral("ネットワークウィンドウ"));
     setFixedSize(ClientWidth, ClientHeight);
     PageControlCS->setObjectName(QStringLiteral("PageControlCS"));
     auto* layout = new QVBoxLayout(this);
@@ -65,9 +64,10 @@ TNetWindow::TNetWindow(TNetSession& session, INetApplication& application, TChat
     BuildServerPage();
     BuildClientPage();
     BuildSettingsPage();
-    PageControlCS->addTab(TabSheet2, QStringLiteral("サーバ待機"));
-    PageControlCS->addTab(TabSheet1, QStringLiteral("クライアント接続"));
-    PageControlCS->addTab(TabSheet3, QStringLiteral("ネットワーク設定"));
+    // Captions come from the interface texts (SetCaption).
+    PageControlCS->addTab(TabSheet2, QString());
+    PageControlCS->addTab(TabSheet1, QString());
+    PageControlCS->addTab(TabSheet3, QString());
     PageControlCS->setCurrentWidget(TabSheet2);
     FTimer1.setInterval(TimerMs);
     QObject::connect(&FTimer1, &QTimer::timeout, this, [this] { FController.Timer1Timer(); });
@@ -78,8 +78,8 @@ TNetWindow::~TNetWindow() {
     FStore.Write(Values());
 }
 
-QLabel* TNetWindow::NewLabel(const char* name, const char* text, QWidget* page) {
-    auto* label = new QLabel(QString::fromUtf8(text), page);
+QLabel* TNetWindow::NewLabel(const char* name, QWidget* page) {
+    auto* label = new QLabel(page);
     label->setObjectName(QString::fromLatin1(name));
     FLabels.push_back(label);
     return label;
@@ -90,10 +90,10 @@ void TNetWindow::BuildServerPage() {
     EditServerUser = NewLimitedEdit("EditServerUser", MaxNameChars, {}, TabSheet2);
     EditServerUser->setText(QString::fromLatin1(DefaultServerUser));
     EditServerPassword = NewPasswordEdit("EditServerPassword", MaxNameChars, TabSheet2);
-    ButtonStandby = NewButton("ButtonStandby", "待機", TabSheet2);
-    grid->addWidget(NewLabel("LabelServerUser", "ユーザ名", TabSheet2), 0, 0);
+    ButtonStandby = NewButton("ButtonStandby", "", TabSheet2);
+    grid->addWidget(NewLabel("LabelServerUser", TabSheet2), 0, 0);
     grid->addWidget(EditServerUser, 0, 1);
-    grid->addWidget(NewLabel("LabelServerPassword", "パスワード", TabSheet2), 1, 0);
+    grid->addWidget(NewLabel("LabelServerPassword", TabSheet2), 1, 0);
     grid->addWidget(EditServerPassword, 1, 1);
     grid->addWidget(ButtonStandby, 0, 2, 2, 1);
     QObject::connect(ButtonStandby, &QPushButton::clicked, this, [this] { ButtonStandbyClick(); });
@@ -106,13 +106,14 @@ void TNetWindow::BuildClientPage() {
     EditClientUser = NewLimitedEdit("EditClientUser", MaxNameChars, {}, TabSheet1);
     EditClientUser->setText(QString::fromLatin1(DefaultClientUser));
     EditClientPassword = NewPasswordEdit("EditClientPassword", MaxNameChars, TabSheet1);
+    // The one caption that is the same in both languages.
     ButtonConnect = NewButton("ButtonConnect", "接続", TabSheet1);
-    grid->addWidget(NewLabel("LabelIP", "接続先IP", TabSheet1), 0, 0);
+    grid->addWidget(NewLabel("LabelIP", TabSheet1), 0, 0);
     grid->addWidget(EditIP, 0, 1);
     grid->addWidget(ButtonConnect, 0, 2, 1, 2);
-    grid->addWidget(NewLabel("LabelClientUser", "ユーザ名", TabSheet1), 1, 0);
+    grid->addWidget(NewLabel("LabelClientUser", TabSheet1), 1, 0);
     grid->addWidget(EditClientUser, 1, 1);
-    grid->addWidget(NewLabel("LabelClientPassword", "パスワード", TabSheet1), 1, 2);
+    grid->addWidget(NewLabel("LabelClientPassword", TabSheet1), 1, 2);
     grid->addWidget(EditClientPassword, 1, 3);
     QObject::connect(ButtonConnect, &QPushButton::clicked, this, [this] { ButtonConnectClick(); });
 }
@@ -128,15 +129,15 @@ void TNetWindow::BuildSettingsPage() {
         new TSpinEdit("SpinEditMaxMember", MinSessionMembers, MaxSessionMembers, 3, TabSheet3);
     SpinEditLayer =
         new TSpinEdit("SpinEditLayer", MinLayersPerMember, MaxLayersPerMember, 2, TabSheet3);
-    grid->addWidget(NewLabel("LabelNetWidth", "幅", TabSheet3), 0, 0);
+    grid->addWidget(NewLabel("LabelNetWidth", TabSheet3), 0, 0);
     grid->addWidget(SpinEditNetWidth, 0, 1);
-    grid->addWidget(NewLabel("LabelNetHeight", "高さ", TabSheet3), 0, 2);
+    grid->addWidget(NewLabel("LabelNetHeight", TabSheet3), 0, 2);
     grid->addWidget(SpinEditNetHeight, 0, 3);
-    grid->addWidget(NewLabel("LabelPort", "ポート番号", TabSheet3), 0, 4);
+    grid->addWidget(NewLabel("LabelPort", TabSheet3), 0, 4);
     grid->addWidget(SpinEditPort, 0, 5);
-    grid->addWidget(NewLabel("LabelMan", "最大人数", TabSheet3), 1, 0);
+    grid->addWidget(NewLabel("LabelMan", TabSheet3), 1, 0);
     grid->addWidget(SpinEditMaxMember, 1, 1);
-    grid->addWidget(NewLabel("LabelLayer", "レイヤ数", TabSheet3), 1, 2);
+    grid->addWidget(NewLabel("LabelLayer", TabSheet3), 1, 2);
     grid->addWidget(SpinEditLayer, 1, 3);
 }
 

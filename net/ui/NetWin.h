@@ -45,7 +45,8 @@ public:
     void ShowWindows();
     TJoinController& Controller() { return FController; }
     bool IsTimerRunning() const { return FTimer1.isActive(); }
-    // The caption of a component ("Caption" for the title); false for an unknown one.
+    // The caption of a component ("Caption" for the title), as the interface
+    // texts give it; false for an unknown one.
     bool SetCaption(const std::string& component, const std::string& text);
     TNetWindowValues Values() const;
 
@@ -82,7 +83,7 @@ private:
 
     std::vector<QLabel*> FLabels;
 
-    QLabel* NewLabel(const char* name, const char* text, QWidget* page);
+    QLabel* NewLabel(const char* name, QWidget* page);
     void BuildServerPage();
     void BuildClientPage();
     void BuildSettingsPage();

@@ -43,11 +43,19 @@ TEST(NetTexts, CaptionsFollowTheLanguage) {
     Windows w(store);
     TLocalize texts;
     TNetTexts hooks(texts, *w.Net, w.Chat);
+    auto* pages = w.Net->findChild<QTabWidget*>("PageControlCS");
+    // At once, in the language of the moment.
+    EXPECT_EQ(w.Chat.windowTitle(), QStringLiteral("チャットウィンドウ"));
+    EXPECT_EQ(w.Net->windowTitle(), QStringLiteral("ネットワークウィンドウ"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("クライアント接続"));
+    EXPECT_EQ(pages->tabText(2), QStringLiteral("ネットワーク設定"));
+    EXPECT_EQ(w.Net->findChild<QPushButton*>("ButtonStandby")->text(), QStringLiteral("待機"));
+    EXPECT_EQ(w.Net->findChild<QLabel*>("LabelServerUser")->text(), QStringLiteral("ユーザ名"));
+    EXPECT_EQ(w.Net->findChild<QLabel*>("LabelPort")->text(), QStringLiteral("ポート番号"));
     texts.ApplyLanguage(LangEnglish);
     EXPECT_EQ(w.Chat.windowTitle(), QStringLiteral("ChatWindow"));
     EXPECT_EQ(w.Chat.findChild<QLabel*>("LabelMessage")->text(), QStringLiteral("Message"));
     EXPECT_EQ(w.Net->windowTitle(), QStringLiteral("NetworkWindow"));
-    auto* pages = w.Net->findChild<QTabWidget*>("PageControlCS");
     EXPECT_EQ(pages->tabText(0), QStringLiteral("Server"));
     EXPECT_EQ(pages->tabText(1), QStringLiteral("Client"));
     EXPECT_EQ(pages->tabText(2), QStringLiteral("Network Preference"));

@@ -79,10 +79,8 @@ protected:
 
 } // namespace
 
-TEST_F(Chat, DesignedComponentsAndTexts) {
+TEST_F(Chat, DesignedComponentsAndCaptions) {
     ASSERT_TRUE(Memo && List && Label && Edit);
-    EXPECT_EQ(Window.windowTitle(), QStringLiteral("チャットウィンドウ"));
-    EXPECT_EQ(Label->text(), QStringLiteral("メッセージ"));
     EXPECT_TRUE(Memo->isReadOnly());
     EXPECT_TRUE(List->isReadOnly());
     EXPECT_EQ(List->lineWrapMode(), QPlainTextEdit::NoWrap);
