@@ -149,9 +149,11 @@ void TJoinController::TakeUpJoin() {
     TMySocket& socket = *FSession.Socket;
     socket.AckJoin();
     const int32_t joiner = socket.LastJoinerSlot;
-    const bool same = FSession.Phase == npJoining && joiner == FJoiner &&
+    const bool valid = joiner >= 1 && joiner < int32_t(socket.Members.size());
+    // The join in progress is not started again.
+    const bool same = valid && FSession.Phase == npJoining && joiner == FJoiner &&
                       socket.Members[size_t(joiner)].Generation == FJoinerGeneration;
-    if (!same && joiner >= 1 && joiner < int32_t(socket.Members.size())) {
+    if (valid && !same) {
         FSession.Phase = npJoining;
         FSession.JoinStep = 0;
         FJoiner = joiner;
