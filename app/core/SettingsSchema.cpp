@@ -14,6 +14,7 @@ std::optional<int32_t> FindInt(const ISettings& s, const std::string& key, const
     if (name.empty() || !s.ValueExists(key, name)) return std::nullopt;
     int32_t v = 0;
     if (!s.ReadInt(key, name, v)) return std::nullopt;
+    if (row.Masked) return static_cast<int32_t>(static_cast<uint32_t>(v) & uint32_t(row.Max));
     return std::clamp(v, row.Min, row.Max);
 }
 

@@ -57,6 +57,9 @@ struct TSettingRow {
     // Max bytes counts as absent.
     int32_t Min = 0;
     int32_t Max = 0;
+    // Integers read keep only the bits of Max (colours $RRGGBB) instead of
+    // being clamped.
+    bool Masked = false;
     int32_t FirstIndex = -1; // -1: a plain value
     int32_t LastIndex = -1;
     TSettingUser Reader = TSettingUser::Nobody;
@@ -117,6 +120,12 @@ constexpr TSettingRow IntFamily(std::string_view name, int32_t first, int32_t la
     r.DefaultStep = step;
     r.FirstIndex = first;
     r.LastIndex = last;
+    return r;
+}
+constexpr TSettingRow ColourFamily(std::string_view name, int32_t first, int32_t last, int32_t def,
+                                   int32_t step, U reader, U writer) {
+    TSettingRow r = IntFamily(name, first, last, def, step, 0, 0xFFFFFF, reader, writer);
+    r.Masked = true;
     return r;
 }
 constexpr TSettingRow Bool(std::string_view name, bool def, U reader, U writer) {
@@ -180,8 +189,7 @@ inline constexpr TSettingRow ProductRows[] = {
     IntNoDefault("ColorX", PositionMin, PositionMax, U::ColorWindow, U::ColorWindow),
     IntNoDefault("ColorY", PositionMin, PositionMax, U::ColorWindow, U::ColorWindow),
     // Stock colour n: (5 * n + 128) * $010101.
-    IntFamily("PaletteRGB", 1, 16, 128 * 0x010101, 5 * 0x010101, 0, 0xFFFFFF, U::ColorWindow,
-              U::ColorWindow),
+    ColourFamily("PaletteRGB", 1, 16, 128 * 0x010101, 5 * 0x010101, U::ColorWindow, U::ColorWindow),
     // Index 5 (the clipboard tab) is written, never read.
     IntFamily("NewWidth", 0, 5, 480, 0, 1, 5000, U::NewWindow, U::NewWindow),
     IntFamily("NewHeight", 0, 5, 320, 0, 1, 5000, U::NewWindow, U::NewWindow),

@@ -328,7 +328,7 @@ TEST_P(SettingsSchema, OpenKeyThenTheFirstStartsWriteCreateTheProductKey) {
     EXPECT_TRUE(Backend->Settings().KeyExists(ProductKey));
 }
 
-TEST_P(SettingsSchema, IntegersAreClampedToTheirWindowsBounds) {
+TEST_P(SettingsSchema, IntegersAreClampedToTheirWindowsBoundsAndColoursMasked) {
     struct Case {
         TIntSetting key;
         int32_t stored;
@@ -344,8 +344,9 @@ TEST_P(SettingsSchema, IntegersAreClampedToTheirWindowsBounds) {
         {setting::NetHeight, 0, 1},
         {setting::NewWidth(3), 12345, 5000},
         {setting::NewHeight(0), -3, 1},
-        {setting::PaletteRGB(1), -1, 0},
+        {setting::PaletteRGB(1), -1, 0xFFFFFF},
         {setting::PaletteRGB(2), 0x7FFFFFFF, 0xFFFFFF},
+        {setting::PaletteRGB(3), int32_t(0xFF112233), 0x112233},
         {setting::WinWidth, 9000, 5000},
         {setting::WinLeft, -20, -20},
         {setting::ToolX, INT32_MIN, -32000},
