@@ -2,14 +2,9 @@
 
 #include <QImage>
 
-static void InitArtworkResources() {
-    Q_INIT_RESOURCE(velmora);
-}
-
 namespace velmora {
 
 bool LoadArtPicture(const QString& path, TTCDC& into, int32_t width, int32_t height) {
-    InitArtworkResources();
     const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
     if (image.isNull() || image.width() != width || image.height() != height) {
         into.CopyFromDC(TPixelRows{}, width, height);

@@ -56,9 +56,8 @@ TColorWindow::TColorWindow(TStroke& current, TSettingsStore& settings, TLocalize
     PaintBox4->setToolTip(QString::fromUtf8(HintSwatch));
     PaintBox1 = new TPaintBox(*this, QStringLiteral("PaintBox1"), 49, 0, SquareSide, SquareSide);
     PaintBox2 = new TPaintBox(*this, QStringLiteral("PaintBox2"), 181, 0, HueStripWidth, HueRows);
-    FCore = std::make_unique<TColorWindowCore>(current, settings, active, FArt, PaintBox3->Target(),
-                                               PaintBox4->Target(), PaintBox1->Target(),
-                                               PaintBox2->Target());
+    FCore = std::make_unique<TColorWindowCore>(current, settings, active, FArt, *PaintBox3,
+                                               *PaintBox4, *PaintBox1, *PaintBox2);
 
     PaintBox1->OnMouseDown = [this](QMouseEvent& e) {
         FCore->PaintBox1MouseDown(At(e).x(), At(e).y());

@@ -1,8 +1,6 @@
 #include "app/ui/PaintBox.h"
 
 #include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 
 namespace velmora {
 
@@ -16,19 +14,10 @@ void Call(const TPaintBox::TMouseHandler& handler, QMouseEvent* event) {
 } // namespace
 
 TPaintBox::TPaintBox(QWidget& parent, const QString& name, int x, int y, int width, int height)
-    : QWidget(&parent) {
+    : TCanvasWidget(&parent) {
     setObjectName(name);
     setGeometry(x, y, width, height);
     setFixedSize(width, height);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    FTarget = std::make_unique<TQtPaintTarget>(*this);
-}
-
-TPaintBox::~TPaintBox() = default;
-
-void TPaintBox::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    FTarget->Paint(painter, event->rect());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {

@@ -1,29 +1,22 @@
-// A paint box: a fixed rectangle of a window that shows the picture painted
-// into its paint target and hands its mouse events on.
+// A paint box: a fixed rectangle of a window that shows what is painted into
+// it and hands its mouse events on.
 #pragma once
 
-#include "app/ui/QtPaintTarget.h"
-
-#include <QWidget>
+#include "app/ui/CanvasWidget.h"
 
 #include <functional>
-#include <memory>
 
 class QMouseEvent;
 
 namespace velmora {
 
-class TPaintBox : public QWidget {
+class TPaintBox : public TCanvasWidget {
     Q_OBJECT
 
 public:
     using TMouseHandler = std::function<void(QMouseEvent& event)>;
 
     TPaintBox(QWidget& parent, const QString& name, int x, int y, int width, int height);
-    ~TPaintBox() override;
-
-    IPaintTarget& Target() { return *FTarget; }
-    const QImage& Image() const { return FTarget->Image(); }
 
     TMouseHandler OnMouseDown;
     TMouseHandler OnMouseMove;
@@ -32,14 +25,10 @@ public:
     TMouseHandler OnDoubleClick;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    std::unique_ptr<TQtPaintTarget> FTarget;
 };
 
 } // namespace velmora

@@ -57,7 +57,7 @@ TPenWindow2::TPenWindow2(TStroke& current, TSettingsStore& settings, TLocalize& 
     events.IncTimer = [this](bool on) { Switch(*IncTimer, on); };
     events.AlphaTimer = [this](bool on) { Switch(*AlphaTimer, on); };
     FCore = std::make_unique<TPenWindowCore>(current, settings, texts, active, clock, FArt,
-                                             PaintBox1->Target(), std::move(events));
+                                             *PaintBox1, std::move(events));
 
     connect(IncTimer, &QTimer::timeout, this, [this] { FCore->IncTimerTimer(); });
     connect(AlphaTimer, &QTimer::timeout, this, [this] { FCore->AlphaTimerTimer(); });
