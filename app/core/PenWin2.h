@@ -158,10 +158,14 @@ public:
     int32_t NextPreset();
     int32_t PrevPreset();
 
+    // The paint box's mouse, in its coordinates; a press is ignored while the
+    // active document window replays. A double click runs before the press
+    // that it replaces.
     void PaintBox1MouseDown(int32_t x, int32_t y);
     void PaintBox1MouseMove(int32_t x, int32_t y);
     void PaintBox1MouseUp();
     void PaintBox1DblClick();
+    // The auto-repeat (every 150 ms while armed) and the fade (every 50 ms).
     void IncTimerTimer();
     void AlphaTimerTimer();
 
