@@ -43,4 +43,9 @@ std::string WithSeparator(const std::string& folder) {
     return folder + '/';
 }
 
+std::string AutosavePathIn(const std::string& dataFolder) {
+    if (dataFolder.empty()) return {};
+    return WithSeparator(dataFolder) + AutosaveFileName;
+}
+
 } // namespace velmora

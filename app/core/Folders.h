@@ -26,4 +26,7 @@ std::string RuntimeFolder();
 // The folder with one trailing separator.
 std::string WithSeparator(const std::string& folder);
 
+// The autosave file in the data folder; empty without a data folder.
+std::string AutosavePathIn(const std::string& dataFolder);
+
 } // namespace velmora

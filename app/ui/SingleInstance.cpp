@@ -93,8 +93,9 @@ TInstanceLock::TInstanceLock(const std::string& runtimeFolder)
     FLock.setStaleLockTime(0);
 }
 
-bool TInstanceLock::TryLock() {
-    return FLock.isLocked() || FLock.tryLock(0);
+TLockState TInstanceLock::TryLock() {
+    if (FLock.isLocked() || FLock.tryLock(0)) return TLockState::Taken;
+    return FLock.error() == QLockFile::LockFailedError ? TLockState::Held : TLockState::Unavailable;
 }
 
 TStartRole ClaimOrHandOver(TInstanceLock& lock, const std::string& socketPath,
@@ -102,7 +103,14 @@ TStartRole ClaimOrHandOver(TInstanceLock& lock, const std::string& socketPath,
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (lock.TryLock()) return TStartRole::First;
+        switch (lock.TryLock()) {
+        case TLockState::Taken:
+            return TStartRole::First;
+        case TLockState::Unavailable:
+            return TStartRole::Unguarded;
+        case TLockState::Held:
+            break;
+        }
         switch (SendHandOver(socketPath, path, AnswerTimeoutMs)) {
         case THandOverResult::Delivered:
             return TStartRole::HandedOver;

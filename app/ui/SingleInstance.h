@@ -29,11 +29,17 @@ enum class THandOverResult {
 // Plain sockets, so a second copy needs no application object.
 THandOverResult SendHandOver(const std::string& socketPath, const std::string& path, int timeoutMs);
 
+enum class TLockState {
+    Taken,      // this copy holds the lock
+    Held,       // a running copy holds it
+    Unavailable // the lock file cannot be made at all
+};
+
 // The per-user lock. A lock left behind by a copy that died is taken over.
 class TInstanceLock {
 public:
     explicit TInstanceLock(const std::string& runtimeFolder);
-    bool TryLock();
+    TLockState TryLock();
     bool IsLocked() const { return FLock.isLocked(); }
 
 private:
@@ -42,6 +48,7 @@ private:
 
 enum class TStartRole {
     First,      // this copy holds the lock: it is the running copy
+    Unguarded,  // no lock can be had: this copy runs on its own
     HandedOver, // another copy runs and has the message
     NoAnswer,   // another copy holds the lock but never took the message
 };

@@ -1,0 +1,5 @@
+#include "app/ui/Program.h"
+
+int main(int argc, char** argv) {
+    return velmora::RunVelmora(argc, argv);
+}

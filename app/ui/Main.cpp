@@ -1,0 +1,327 @@
+#include "app/ui/Main.h"
+
+#include "app/core/Folders.h"
+#include "app/core/MainMenu.h"
+#include "app/ui/Cursors.h"
+#include "app/ui/DrawWin.h"
+#include "app/ui/EzHelpWin.h"
+#include "app/ui/Hourglass.h"
+#include "app/ui/VelmoraApp.h"
+#include "engine/Stroke.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// At most this many dropped files are opened, in drop order.
+constexpr int MaxDroppedFiles = 31;
+
+QString Qs(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TVLMain::TVLMain(TVelmoraApp& app)
+    : FApp(app),
+      FLogic(app.Settings(), app.Texts(), app.Stroke(), app.Boxes(), app.Clock(), *this) {
+    setObjectName(QStringLiteral("VLMain"));
+    setWindowTitle(Qs(MainWindowCaption));
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    resize(MainWindowWidth, MainWindowHeight);
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setAttribute(Qt::WA_InputMethodEnabled, false);
+    setCentralWidget(MdiArea);
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+
+    // The drawing cursor may come from the user's own cursor file.
+    FApp.Cursors().LoadCursorFile({FApp.Services().ProgramFolder, FApp.Services().DataFolder});
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    if (FShown) FirstActivation();
+                    FLogic.AppActivate();
+                } else {
+                    FLogic.AppDeactivate();
+                }
+            });
+    qApp->installEventFilter(this);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* child = qobject_cast<TDrawWindow*>(window)) FActiveChild = child;
+        UpdateMenuItems();
+    });
+
+    setAcceptDrops(true);
+    FLogic.Create(FApp.Services().ProgramPath, FApp.Services().DataFolder);
+
+    BuildMenus();
+    DefineCommands();
+    FMenuHook = FApp.Texts().AddHook(TTextSection::MainMenu,
+                                     [this](const TLocalize&, auto rows) { ApplyCaptions(rows); });
+    FHelpMenuHook = FApp.Texts().AddHook(
+        TTextSection::HelpMenu, [this](const TLocalize&, auto rows) { ApplyCaptions(rows); });
+    ApplyPlacement();
+    UpdateMenuItems();
+}
+
+TVLMain::~TVLMain() {
+    qApp->removeEventFilter(this);
+    DestroyDocumentWindows();
+}
+
+void TVLMain::BuildMenus() {
+    const TLocalize& texts = FApp.Texts();
+    for (const TMenuDef& def : MainMenuTable()) {
+        QMenu* menu = MainMenu1->addMenu(Qs(texts.Caption(def.Caption)));
+        menu->setObjectName(QString::fromUtf8(def.Id.data(), qsizetype(def.Id.size())));
+        FMenus.emplace(std::string(def.Id), menu);
+        for (const TMenuItemDef& item : def.Items) {
+            if (item.Separator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Qs(texts.Caption(item.Caption)));
+            const std::string id(item.Id);
+            action->setObjectName(QString::fromStdString(id));
+            action->setCheckable(item.Checkable);
+            if (!item.Shortcut.empty())
+                action->setShortcut(QKeySequence(
+                    QString::fromUtf8(item.Shortcut.data(), qsizetype(item.Shortcut.size()))));
+            connect(action, &QAction::triggered, this, [this, id] {
+                FCommands.Run(id);
+                UpdateMenuItems();
+            });
+            FItems.emplace(id, action);
+        }
+    }
+}
+
+void TVLMain::DefineCommands() {
+    FCommands.Define("FileExitItem", [this] { close(); });
+    FCommands.Define("EventWaitItem", [this] { FLogic.ToggleEventWait(); });
+    FCommands.Define("JapaneseItem", [this] { FLogic.SelectLanguage(LangJapanese); });
+    FCommands.Define("EnglishItem", [this] { FLogic.SelectLanguage(LangEnglish); });
+    FCommands.Define("N24", [this] { FApp.EzHelpWindow().show(); });
+    FCommands.Define("WindowCascadeItem", [this] { MdiArea->cascadeSubWindows(); });
+    FCommands.Define("WindowTileItem", [this] { MdiArea->tileSubWindows(); });
+    FCommands.Define("WindowMinimizeItem", [this] {
+        const std::vector<TDrawWindow*> windows = DocumentWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->showMinimized();
+    });
+}
+
+void TVLMain::ApplyCaptions(std::span<const TCaptionRow> rows) {
+    const uint8_t language = FApp.Texts().Language();
+    for (const TCaptionRow& row : rows) {
+        const QString text = Qs(row.Text(language));
+        if (const auto menu = FMenus.find(std::string_view(row.Component)); menu != FMenus.end())
+            menu->second->setTitle(text);
+        else if (const auto item = FItems.find(std::string_view(row.Component));
+                 item != FItems.end())
+            item->second->setText(text);
+    }
+}
+
+void TVLMain::ApplyPlacement() {
+    const IScreenMetrics& screen = FApp.Screen();
+    const TPlacement p = FLogic.Placement(screen.FullScreenWidth(), screen.FullScreenHeight());
+    if (p.Maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (p.Left || p.Top) move(p.Left.value_or(x()), p.Top.value_or(y()));
+    resize(p.Width, p.Height);
+}
+
+TClosingPlacement TVLMain::ClosingPlacement() const {
+    TClosingPlacement p;
+    p.Maximized = isMaximized();
+    const QRect r = isMinimized() ? normalGeometry() : QRect(pos(), size());
+    p.Left = r.x();
+    p.Top = r.y();
+    p.Width = r.width();
+    p.Height = r.height();
+    return p;
+}
+
+TDrawWindow* TVLMain::ActiveChild() const {
+    return FActiveChild.data();
+}
+
+std::vector<TDrawWindow*> TVLMain::DocumentWindows() const {
+    std::vector<TDrawWindow*> out;
+    for (const QPointer<TDrawWindow>& w : FDocuments)
+        if (w) out.push_back(w.data());
+    return out;
+}
+
+int TVLMain::DocumentWindowCount() const {
+    return int(DocumentWindows().size());
+}
+
+TDrawWindow* TVLMain::CreateChild(const std::string& name) {
+    auto* window = new TDrawWindow;
+    MdiArea->addSubWindow(window);
+    window->setWindowTitle(QString::fromStdString(name));
+    FDocuments.emplace_back(window);
+    connect(window, &QObject::destroyed, this, &TVLMain::DocumentGone);
+    window->show();
+    MdiArea->setActiveSubWindow(window);
+    FActiveChild = window;
+    UpdateMenuItems();
+    return window;
+}
+
+void TVLMain::DocumentGone() {
+    std::erase_if(FDocuments, [](const QPointer<TDrawWindow>& w) { return w.isNull(); });
+    if (!FActiveChild) {
+        const auto history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.rbegin(); it != history.rend() && !FActiveChild; ++it)
+            for (const QPointer<TDrawWindow>& w : FDocuments)
+                if (w.data() == *it) FActiveChild = w;
+        if (!FActiveChild && !FDocuments.empty()) FActiveChild = FDocuments.back();
+    }
+    UpdateMenuItems();
+}
+
+void TVLMain::DestroyDocumentWindows() {
+    for (TDrawWindow* window : DocumentWindows()) delete window;
+}
+
+void TVLMain::UpdateMenuItems() {
+    const int documents = DocumentWindowCount();
+    for (const auto& [id, action] : FItems)
+        action->setEnabled(IsMenuItemEnabled(id, documents, FCommands));
+    MenuItem("EventWaitItem")->setChecked(FLogic.FEventWait);
+    LanguageChecksChanged();
+}
+
+QAction* TVLMain::MenuItem(std::string_view id) const {
+    const auto it = FItems.find(id);
+    return it != FItems.end() ? it->second : nullptr;
+}
+
+QMenu* TVLMain::Menu(std::string_view id) const {
+    const auto it = FMenus.find(id);
+    return it != FMenus.end() ? it->second : nullptr;
+}
+
+void TVLMain::AppHint(const QString& hint) {
+    StatusBar->showMessage(hint);
+}
+
+void TVLMain::ApplyLanguage(uint8_t language) {
+    FApp.Texts().ApplyLanguage(language);
+}
+
+void TVLMain::LanguageChecksChanged() {
+    MenuItem("JapaneseItem")->setChecked(FLogic.JapaneseChecked());
+    MenuItem("EnglishItem")->setChecked(!FLogic.JapaneseChecked());
+}
+
+void TVLMain::SelectBrushTool(uint8_t) {
+    // The brush window takes the tool column once it exists.
+}
+
+bool TVLMain::OpenFileByExt(const std::string& path) {
+    return FApp.FileOpener && FApp.FileOpener(path);
+}
+
+void TVLMain::NameOpenedDocumentNoname() {
+    // The document gets its name once document windows hold documents.
+}
+
+void TVLMain::ActivateMainWindow() {
+    raise();
+    activateWindow();
+}
+
+void TVLMain::ClearPreview() {
+    // The preview window clears its background once it exists.
+}
+
+void TVLMain::SetUpdateMode(bool) {
+    // The update loop is driven from here once it exists.
+}
+
+void TVLMain::RaiseAndRestore() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TVLMain::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TVLMain::FirstActivation() {
+    FLogic.FirstActivation(FApp.Services().FirstArgument, FApp.Services().Locale);
+    UpdateMenuItems();
+}
+
+void TVLMain::closeEvent(QCloseEvent* event) {
+    if (!FLogic.ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    FLogic.WriteClosingSettings(ClosingPlacement());
+    FApp.SetClosedNormally();
+    event->accept();
+    emit Closed();
+}
+
+void TVLMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    // After the window is up, whether or not the window manager activates it.
+    QMetaObject::invokeMethod(
+        this, [this] { FirstActivation(); }, Qt::QueuedConnection);
+}
+
+void TVLMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TVLMain::dropEvent(QDropEvent* event) {
+    THourglass hourglass;
+    int opened = 0;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (opened == MaxDroppedFiles) break;
+        if (!url.isLocalFile()) continue;
+        ++opened;
+        OpenFileByExt(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    event->acceptProposedAction();
+}
+
+bool TVLMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        AppHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace velmora

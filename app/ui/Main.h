@@ -1,0 +1,101 @@
+// The main window TVLMain: the MDI frame of the document windows with the menu
+// bar and the status bar.
+#pragma once
+
+#include "app/core/Commands.h"
+#include "app/core/Localize.h"
+#include "app/core/MainLogic.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMdiArea;
+
+namespace velmora {
+
+class TDrawWindow;
+class TVelmoraApp;
+
+inline constexpr char MainWindowCaption[] = "Velmora1.1 - b68";
+
+class TVLMain : public QMainWindow, public IMainShell {
+    Q_OBJECT
+public:
+    // Creation: placement, cursors, hooks, the settings through the schema.
+    explicit TVLMain(TVelmoraApp& app);
+    ~TVLMain() override;
+
+    TVLMainLogic& Logic() { return FLogic; }
+    // The commands of the menu items (and, through them, of the shortcuts).
+    TCommands& Commands() { return FCommands; }
+
+    // The document window being edited, or none. It stays while a tool window
+    // has the focus; when it closes, the most recently active other one follows.
+    TDrawWindow* ActiveChild() const;
+    std::vector<TDrawWindow*> DocumentWindows() const;
+    // A new document window with the caption; it becomes the active child.
+    TDrawWindow* CreateChild(const std::string& name);
+    // Destroys every document window without its own close question.
+    void DestroyDocumentWindows();
+
+    // Recomputes every menu item's enabled state and check mark.
+    void UpdateMenuItems();
+    QAction* MenuItem(std::string_view id) const;
+    QMenu* Menu(std::string_view id) const;
+    // The status bar shows the application's current hint.
+    void AppHint(const QString& hint);
+
+    QMdiArea* MdiArea = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    // IMainShell
+    int DocumentWindowCount() const override;
+    void ApplyLanguage(uint8_t language) override;
+    void LanguageChecksChanged() override;
+    void SelectBrushTool(uint8_t kind) override;
+    bool OpenFileByExt(const std::string& path) override;
+    void NameOpenedDocumentNoname() override;
+    void ActivateMainWindow() override;
+    void ClearPreview() override;
+    void SetUpdateMode(bool on) override;
+    void RaiseAndRestore() override;
+    void SetCaption(const std::string& caption) override;
+
+signals:
+    // The close was confirmed and the main window's settings are written.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void DefineCommands();
+    void ApplyCaptions(std::span<const TCaptionRow> rows);
+    void ApplyPlacement();
+    TClosingPlacement ClosingPlacement() const;
+    void FirstActivation();
+    void DocumentGone();
+
+    TVelmoraApp& FApp;
+    TVLMainLogic FLogic;
+    TCommands FCommands;
+    std::map<std::string, QAction*, std::less<>> FItems;
+    std::map<std::string, QMenu*, std::less<>> FMenus;
+    std::vector<QPointer<TDrawWindow>> FDocuments;
+    QPointer<TDrawWindow> FActiveChild;
+    bool FShown = false;
+    TLanguageHook FMenuHook;
+    TLanguageHook FHelpMenuHook;
+};
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#include "app/ui/VelmoraApp.h"
+
+#include "app/core/Folders.h"
+#include "app/ui/Cursors.h"
+#include "app/ui/EzHelpWin.h"
+#include "app/ui/Main.h"
+#include "app/ui/QtKeyState.h"
+#include "engine/Stroke.h"
+
+#include <filesystem>
+
+namespace velmora {
+
+TVelmoraApp::TVelmoraApp(const TAppServices& services)
+    : FServices(services), FSettings(services.Settings), FStroke(std::make_unique<TStroke>()),
+      FKeys(std::make_unique<TQtKeyState>()), FCursors(std::make_unique<TCursors>()) {
+    FTexts.ReadUploadPageUrl(FSettings);
+}
+
+TVelmoraApp::~TVelmoraApp() {
+    if (FMain) FMain->DestroyDocumentWindows();
+    FEzHelp.reset();
+    FMain.reset();
+    FStroke.reset();
+    if (FClosedNormally) {
+        std::error_code ec;
+        const std::string autosave = AutosavePathIn(FServices.DataFolder);
+        if (!autosave.empty()) std::filesystem::remove(autosave, ec);
+    }
+}
+
+void TVelmoraApp::CreateWindows() {
+    FMain = std::make_unique<TVLMain>(*this);
+    FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
+}
+
+IKeyState& TVelmoraApp::Keys() {
+    return *FKeys;
+}
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+// The application object: every object the whole run shares (the main window,
+// the current brush, the settings, the interface texts, the tool windows and
+// the platform services) lives here and is handed out by reference.
+#pragma once
+
+#include "app/core/Localize.h"
+#include "app/core/SettingsSchema.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class IClock;
+class IKeyState;
+class IMessageBoxes;
+class IScreenMetrics;
+class ISettings;
+class TCursors;
+class TEzHelpWindow;
+class TQtKeyState;
+class TStroke;
+class TVLMain;
+
+inline constexpr char ApplicationTitle[] = "Velmora1.1";
+
+// What the program start hands the application object.
+struct TAppServices {
+    ISettings& Settings;
+    IMessageBoxes& Boxes;
+    const IClock& Clock;
+    const IScreenMetrics& Screen;
+    // The per-user data folder (autosave file, cursor file); empty when none.
+    std::string DataFolder;
+    // The program file and its folder.
+    std::string ProgramPath;
+    std::string ProgramFolder;
+    // The command line's first argument, or empty.
+    std::string FirstArgument;
+    TLocaleEnvironment Locale;
+};
+
+class TVelmoraApp {
+public:
+    // Needs the QApplication.
+    explicit TVelmoraApp(const TAppServices& services);
+    // Document windows first, then the tool windows (which write their
+    // settings), the main window, the brush; after a normal close the autosave
+    // file goes last.
+    ~TVelmoraApp();
+    TVelmoraApp(const TVelmoraApp&) = delete;
+    TVelmoraApp& operator=(const TVelmoraApp&) = delete;
+
+    // Every window of the run, in order, the main window first; none is shown.
+    void CreateWindows();
+
+    TVLMain& MainWindow() { return *FMain; }
+    bool HasMainWindow() const { return FMain != nullptr; }
+    TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
+
+    const TAppServices& Services() const { return FServices; }
+    TSettingsStore& Settings() { return FSettings; }
+    TLocalize& Texts() { return FTexts; }
+    TStroke& Stroke() { return *FStroke; }
+    IMessageBoxes& Boxes() { return FServices.Boxes; }
+    const IClock& Clock() const { return FServices.Clock; }
+    const IScreenMetrics& Screen() const { return FServices.Screen; }
+    IKeyState& Keys();
+    TCursors& Cursors() { return *FCursors; }
+
+    // Opens a file by its extension; true when a document window resulted.
+    // Nothing opens files yet: the default opens nothing.
+    std::function<bool(const std::string& path)> FileOpener;
+
+    // Set when the main window closed normally.
+    void SetClosedNormally() { FClosedNormally = true; }
+    bool ClosedNormally() const { return FClosedNormally; }
+
+private:
+    TAppServices FServices;
+    TSettingsStore FSettings;
+    TLocalize FTexts;
+    std::unique_ptr<TStroke> FStroke;
+    std::unique_ptr<TQtKeyState> FKeys;
+    std::unique_ptr<TCursors> FCursors;
+    std::unique_ptr<TVLMain> FMain;
+    std::unique_ptr<TEzHelpWindow> FEzHelp;
+    bool FClosedNormally = false;
+};
+
+} // namespace velmora
