@@ -1,0 +1,209 @@
+// Real copies of the program, offscreen, handing their files over.
+#include "app/ui/SingleInstance.h"
+
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+class TCopy {
+public:
+    TCopy(const QProcessEnvironment& env, const QString& program, const QStringList& args,
+          const QString& cwd) {
+        FProcess.setProcessEnvironment(env);
+        FProcess.setWorkingDirectory(cwd);
+        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess.start(program, args);
+    }
+    ~TCopy() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(WaitMs);
+        }
+    }
+
+    // Waits for a line of output; false when it did not come in time.
+    bool WaitFor(const std::string& line) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            Collect();
+            if (std::find(Lines.begin(), Lines.end(), line) != Lines.end()) return true;
+            if (t.elapsed() > WaitMs || FProcess.state() == QProcess::NotRunning) return false;
+            FProcess.waitForReadyRead(50);
+        }
+    }
+
+    // Waits for the end; its exit code, or -1 after a crash or a time-out.
+    int Finish() {
+        if (!FProcess.waitForFinished(WaitMs)) return -1;
+        Collect();
+        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+    }
+
+    void Kill() {
+        FProcess.kill();
+        FProcess.waitForFinished(WaitMs);
+    }
+
+    std::vector<std::string> Lines;
+
+private:
+    void Collect() {
+        FPending += FProcess.readAllStandardOutput().toStdString();
+        size_t end;
+        while ((end = FPending.find('\n')) != std::string::npos) {
+            Lines.push_back(FPending.substr(0, end));
+            FPending.erase(0, end + 1);
+        }
+    }
+
+    QProcess FProcess;
+    std::string FPending;
+};
+
+class HandOver : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        for (const char* sub : {"run", "config", "data", "work"})
+            std::filesystem::create_directories(Dir / sub);
+        chmod(Path("run").c_str(), 0700);
+        Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Path("run")));
+        Env.insert("XDG_CONFIG_HOME", QString::fromStdString(Path("config")));
+        Env.insert("XDG_DATA_HOME", QString::fromStdString(Path("data")));
+        Env.insert("QT_QPA_PLATFORM", "offscreen");
+        Env.remove("LC_ALL");
+        Env.insert("LANG", "C.UTF-8");
+    }
+
+    std::unique_ptr<TCopy> Driver(const QStringList& args = {}) {
+        return std::make_unique<TCopy>(Env, VELMORA_DRIVER, args, Work());
+    }
+    std::unique_ptr<TCopy> Program(const QStringList& args = {}) {
+        return std::make_unique<TCopy>(Env, VELMORA_PROGRAM, args, Work());
+    }
+    QString Work() const { return QString::fromStdString(Path("work")); }
+    std::string Runtime() const { return Path("run"); }
+
+    QProcessEnvironment Env;
+};
+
+} // namespace
+
+TEST_F(HandOver, SecondCopyHandsTheAbsolutePathOverAndEnds) {
+    auto first = Driver();
+    ASSERT_TRUE(first->WaitFor("ready"));
+    auto second = Program({"pics/one.vmi"});
+    EXPECT_EQ(second->Finish(), 0);
+    const std::string path = Path("work") + "/pics/one.vmi";
+    ASSERT_TRUE(first->WaitFor("open " + path));
+    EXPECT_TRUE(first->WaitFor("title OK"));
+    EXPECT_TRUE(first->WaitFor("raised"));
+    // A second copy shows no window: as the driver it would say so.
+    auto third = Driver({"/abs/two.vmk"});
+    EXPECT_EQ(third->Finish(), 0);
+    EXPECT_TRUE(third->Lines.empty());
+    EXPECT_TRUE(first->WaitFor("open /abs/two.vmk"));
+}
+
+TEST_F(HandOver, WithoutAnArgumentTheFirstIsOnlyRaised) {
+    auto first = Driver();
+    ASSERT_TRUE(first->WaitFor("ready"));
+    auto second = Program();
+    EXPECT_EQ(second->Finish(), 0);
+    ASSERT_TRUE(first->WaitFor("raised"));
+    for (const std::string& line : first->Lines) {
+        EXPECT_NE(line.rfind("open ", 0), 0u) << line;
+        EXPECT_NE(line, "title OK");
+    }
+}
+
+TEST_F(HandOver, ACopyStartedRightAfterTheFirstKeepsItsFile) {
+    auto first = Driver();
+    const std::string lock = InstanceLockPath(Runtime());
+    QElapsedTimer t;
+    t.start();
+    while (!std::filesystem::exists(lock) && t.elapsed() < WaitMs) QTest::qWait(1);
+    auto second = Program({"late.vmi"});
+    EXPECT_EQ(second->Finish(), 0);
+    EXPECT_TRUE(first->WaitFor("open " + Path("work") + "/late.vmi"));
+    EXPECT_TRUE(first->WaitFor("ready"));
+}
+
+TEST_F(HandOver, AKilledCopysLockDoesNotBlock) {
+    auto first = Driver();
+    ASSERT_TRUE(first->WaitFor("ready"));
+    first->Kill();
+    auto next = Driver({"/x/after.vmi"});
+    EXPECT_TRUE(next->WaitFor("open /x/after.vmi"));
+    EXPECT_TRUE(next->WaitFor("ready"));
+    // And it answers a second copy on the socket the dead one left behind.
+    auto second = Program({"/x/again.vmi"});
+    EXPECT_EQ(second->Finish(), 0);
+    EXPECT_TRUE(next->WaitFor("open /x/again.vmi"));
+}
+
+TEST_F(HandOver, ALockWithoutListenerIsRetried) {
+    TInstanceLock lock(Runtime());
+    ASSERT_EQ(lock.TryLock(), TLockState::Taken);
+    auto second = Program({"wait.vmi"});
+    QTest::qWait(500);
+    THandOverServer server;
+    QSignalSpy received(&server, &THandOverServer::Received);
+    ASSERT_TRUE(server.Listen(HandOverSocketPath(Runtime())));
+    ASSERT_TRUE(received.wait(WaitMs));
+    EXPECT_EQ(received.at(0).at(0).value<std::string>(), Path("work") + "/wait.vmi");
+    EXPECT_EQ(second->Finish(), 0);
+}
+
+TEST_F(HandOver, NobodyListeningEndsTheSecondCopyQuietly) {
+    TInstanceLock lock(Runtime());
+    ASSERT_EQ(lock.TryLock(), TLockState::Taken);
+    auto second = Program({"lost.vmi"});
+    EXPECT_EQ(second->Finish(), 0);
+    EXPECT_TRUE(second->Lines.empty());
+}
+
+TEST_F(HandOver, TheServerTakesOnlyWellFormedMessages) {
+    THandOverServer server;
+    QSignalSpy received(&server, &THandOverServer::Received);
+    const std::string socketPath = HandOverSocketPath(Runtime());
+    ASSERT_TRUE(server.Listen(socketPath));
+    std::vector<uint8_t> relative = EncodeHandOver("/x");
+    relative[4] = 'x';                                             // "xx": not absolute
+    const std::vector<uint8_t> tooLong = {0x01, 0x10, 0x00, 0x00}; // 4097
+    for (const auto& bytes : {relative, tooLong}) {
+        QLocalSocket client;
+        client.connectToServer(QString::fromStdString(socketPath));
+        ASSERT_TRUE(client.waitForConnected(WaitMs));
+        client.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        client.flush();
+        // The server drops the connection without an answer.
+        QElapsedTimer t;
+        t.start();
+        while (client.state() == QLocalSocket::ConnectedState && t.elapsed() < WaitMs)
+            QTest::qWait(5);
+        EXPECT_EQ(client.readAll(), QByteArray());
+    }
+    EXPECT_EQ(received.count(), 0);
+}
+
+TEST_F(HandOver, NoSocketNoListener) {
+    EXPECT_EQ(SendHandOver(HandOverSocketPath(Runtime()), "/a.vmi", 100),
+              THandOverResult::NoListener);
+    EXPECT_EQ(SendHandOver(HandOverSocketPath(Runtime()), "relative.vmi", 100),
+              THandOverResult::Refused);
+}
