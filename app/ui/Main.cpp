@@ -165,25 +165,24 @@ TClosingPlacement TVLMain::ClosingPlacement() const {
 }
 
 TDrawWindow* TVLMain::ActiveChild() const {
-    return FActiveChild.data();
+    return FActiveChild;
 }
 
 std::vector<TDrawWindow*> TVLMain::DocumentWindows() const {
     std::vector<TDrawWindow*> out;
-    for (const QPointer<TDrawWindow>& w : FDocuments)
-        if (w) out.push_back(w.data());
+    for (const TDocument& d : FDocuments) out.push_back(d.Window);
     return out;
 }
 
 int TVLMain::DocumentWindowCount() const {
-    return int(DocumentWindows().size());
+    return int(FDocuments.size());
 }
 
 TDrawWindow* TVLMain::CreateChild(const std::string& name) {
     auto* window = new TDrawWindow;
     MdiArea->addSubWindow(window);
     window->setWindowTitle(QString::fromStdString(name));
-    FDocuments.emplace_back(window);
+    FDocuments.push_back({window, window});
     connect(window, &QObject::destroyed, this, &TVLMain::DocumentGone);
     window->show();
     MdiArea->setActiveSubWindow(window);
@@ -192,14 +191,19 @@ TDrawWindow* TVLMain::CreateChild(const std::string& name) {
     return window;
 }
 
-void TVLMain::DocumentGone() {
-    std::erase_if(FDocuments, [](const QPointer<TDrawWindow>& w) { return w.isNull(); });
-    if (!FActiveChild) {
+void TVLMain::DocumentGone(QObject* object) {
+    const auto gone = std::find_if(FDocuments.begin(), FDocuments.end(),
+                                   [object](const TDocument& d) { return d.Object == object; });
+    if (gone == FDocuments.end()) return;
+    const bool wasActive = gone->Window == FActiveChild;
+    FDocuments.erase(gone);
+    if (wasActive) {
+        FActiveChild = nullptr;
         const auto history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = history.rbegin(); it != history.rend() && !FActiveChild; ++it)
-            for (const QPointer<TDrawWindow>& w : FDocuments)
-                if (w.data() == *it) FActiveChild = w;
-        if (!FActiveChild && !FDocuments.empty()) FActiveChild = FDocuments.back();
+            for (const TDocument& d : FDocuments)
+                if (d.Window == *it) FActiveChild = d.Window;
+        if (!FActiveChild && !FDocuments.empty()) FActiveChild = FDocuments.back().Window;
     }
     UpdateMenuItems();
 }

@@ -7,7 +7,6 @@
 #include "app/core/MainLogic.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <map>
 #include <string>
 #include <string_view>
@@ -84,15 +83,21 @@ private:
     void ApplyPlacement();
     TClosingPlacement ClosingPlacement() const;
     void FirstActivation();
-    void DocumentGone();
+    void DocumentGone(QObject* object);
 
     TVelmoraApp& FApp;
     TVLMainLogic FLogic;
     TCommands FCommands;
     std::map<std::string, QAction*, std::less<>> FItems;
     std::map<std::string, QMenu*, std::less<>> FMenus;
-    std::vector<QPointer<TDrawWindow>> FDocuments;
-    QPointer<TDrawWindow> FActiveChild;
+    // The document windows in creation order, each with its QObject, which is
+    // all that is left of it when its destruction is signalled.
+    struct TDocument {
+        QObject* Object;
+        TDrawWindow* Window;
+    };
+    std::vector<TDocument> FDocuments;
+    TDrawWindow* FActiveChild = nullptr;
     bool FShown = false;
     TLanguageHook FMenuHook;
     TLanguageHook FHelpMenuHook;
