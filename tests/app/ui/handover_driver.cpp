@@ -1,7 +1,8 @@
 // The program as a first copy that tells on its output what happens to it:
 // "ready" once its first activation ran (then it minimises itself), "open
 // PATH" for every file it is asked to open, "title TEXT" when its caption
-// changes and "raised" when it comes back from minimised.
+// changes, "raised" when it comes back from minimised, and at start
+// "SIGXFSZ ignored" when a write past a file-size limit cannot end it.
 #include "app/ui/Main.h"
 #include "app/ui/Program.h"
 #include "app/ui/VelmoraApp.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -39,6 +41,9 @@ protected:
 
 int main(int argc, char** argv) {
     return velmora::RunVelmora(argc, argv, [](velmora::TVelmoraApp& app) {
+        struct sigaction action {};
+        if (sigaction(SIGXFSZ, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            Say("SIGXFSZ ignored");
         app.FileOpener = [](const std::string& path) {
             Say("open " + path);
             return false;

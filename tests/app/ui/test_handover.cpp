@@ -122,6 +122,7 @@ TEST_F(HandOver, SecondCopyHandsTheAbsolutePathOverAndEnds) {
 TEST_F(HandOver, WithoutAnArgumentTheFirstIsOnlyRaised) {
     auto first = Driver();
     ASSERT_TRUE(first->WaitFor("ready"));
+    EXPECT_EQ(first->Lines.front(), "SIGXFSZ ignored");
     auto second = Program();
     EXPECT_EQ(second->Finish(), 0);
     ASSERT_TRUE(first->WaitFor("raised"));
