@@ -87,7 +87,7 @@ eval "$(xdotool getwindowgeometry --shell "$WID")"
 scrot -o "$OUT/start.png"
 "$CHECK" "$OUT/start.png" "$X" "$Y" "$WIDTH" "$HEIGHT" 6 || fail "no menu bar in $OUT/start.png"
 
-xdotool windowactivate --sync "$WID" >/dev/null 2>&1 || true
+timeout 10 xdotool windowactivate --sync "$WID" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers ctrl+q
 i=0
 while kill -0 "$RUN" 2>/dev/null; do
