@@ -87,6 +87,7 @@ int RunVelmora(int argc, char** argv, const std::function<void(TVelmoraApp&)>& s
     QObject::connect(&main, &TVLMain::Closed, &qapp, &QCoreApplication::quit, Qt::QueuedConnection);
     if (setUp) setUp(app);
     main.show();
+    app.ShowToolWindows();
     return qapp.exec();
 }
 

@@ -4,7 +4,9 @@
 #include "app/ui/Cursors.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/Main.h"
+#include "app/ui/QtCursorPos.h"
 #include "app/ui/QtKeyState.h"
+#include "app/ui/ToolsWin.h"
 #include "engine/Stroke.h"
 
 #include <filesystem>
@@ -13,12 +15,14 @@ namespace velmora {
 
 TVelmoraApp::TVelmoraApp(const TAppServices& services)
     : FServices(services), FSettings(services.Settings), FStroke(std::make_unique<TStroke>()),
-      FKeys(std::make_unique<TQtKeyState>()), FCursors(std::make_unique<TCursors>()) {
+      FKeys(std::make_unique<TQtKeyState>()), FCursorPos(std::make_unique<TQtCursorPos>()),
+      FCursors(std::make_unique<TCursors>()) {
     FTexts.ReadUploadPageUrl(FSettings);
 }
 
 TVelmoraApp::~TVelmoraApp() {
     if (FMain) FMain->DestroyDocumentWindows();
+    FTools.reset();
     FEzHelp.reset();
     FMain.reset();
     FStroke.reset();
@@ -32,6 +36,17 @@ TVelmoraApp::~TVelmoraApp() {
 void TVelmoraApp::CreateWindows() {
     FMain = std::make_unique<TVLMain>(*this);
     FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
+    // Below where the preview window stands by its settings.
+    const auto previewFrame = [this] {
+        return QRect(FSettings.Get(setting::PreviewX), FSettings.Get(setting::PreviewY),
+                     FSettings.Get(setting::PreviewWidth), FSettings.Get(setting::PreviewHeight));
+    };
+    FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame,
+                                            TToolsWindow::TKeyDown());
+}
+
+void TVelmoraApp::ShowToolWindows() {
+    FTools->show();
 }
 
 IKeyState& TVelmoraApp::Keys() {

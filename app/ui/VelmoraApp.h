@@ -19,8 +19,10 @@ class IScreenMetrics;
 class ISettings;
 class TCursors;
 class TEzHelpWindow;
+class TQtCursorPos;
 class TQtKeyState;
 class TStroke;
+class TToolsWindow;
 class TVLMain;
 
 inline constexpr char ApplicationTitle[] = "Velmora1.1";
@@ -58,6 +60,9 @@ public:
     TVLMain& MainWindow() { return *FMain; }
     bool HasMainWindow() const { return FMain != nullptr; }
     TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
+    TToolsWindow& ToolsWindow() { return *FTools; }
+    // The tool windows that show from the start.
+    void ShowToolWindows();
 
     const TAppServices& Services() const { return FServices; }
     TSettingsStore& Settings() { return FSettings; }
@@ -83,9 +88,11 @@ private:
     TLocalize FTexts;
     std::unique_ptr<TStroke> FStroke;
     std::unique_ptr<TQtKeyState> FKeys;
+    std::unique_ptr<TQtCursorPos> FCursorPos;
     std::unique_ptr<TCursors> FCursors;
     std::unique_ptr<TVLMain> FMain;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
+    std::unique_ptr<TToolsWindow> FTools;
     bool FClosedNormally = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/core/MainMenu.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
+#include "app/ui/ToolsWin.h"
 #include "app/ui/VelmoraApp.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeScreen.h"
@@ -335,4 +336,15 @@ TEST_F(MainWindow, DestructionFreesOpenDocumentWindowsWithoutAsking) {
     App.reset();
     EXPECT_TRUE(a.isNull());
     EXPECT_EQ(Boxes.Count(TBoxKind::Question), 1);
+}
+
+TEST_F(MainWindow, ToolWindowsWriteTheirSettingsBeforeTheSettingsGo) {
+    Start();
+    ShowMain();
+    App->ShowToolWindows();
+    App->ToolsWindow().move(33, 44);
+    EXPECT_TRUE(Main().close());
+    App.reset();
+    EXPECT_EQ(Settings.Find(setting::ToolX), 33);
+    EXPECT_EQ(Settings.Find(setting::ToolY), 44);
 }
