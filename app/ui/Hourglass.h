@@ -2,6 +2,7 @@
 // the operation's scope ends.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace velmora {

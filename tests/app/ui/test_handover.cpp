@@ -73,7 +73,7 @@ private:
     std::string FPending;
 };
 
-class HandOver : public test::TempFolder {
+class HandOverCopies : public test::TempFolder {
 protected:
     void SetUp() override {
         TempFolder::SetUp();
@@ -103,7 +103,7 @@ protected:
 
 } // namespace
 
-TEST_F(HandOver, SecondCopyHandsTheAbsolutePathOverAndEnds) {
+TEST_F(HandOverCopies, SecondCopyHandsTheAbsolutePathOverAndEnds) {
     auto first = Driver();
     ASSERT_TRUE(first->WaitFor("ready"));
     auto second = Program({"pics/one.vmi"});
@@ -119,7 +119,7 @@ TEST_F(HandOver, SecondCopyHandsTheAbsolutePathOverAndEnds) {
     EXPECT_TRUE(first->WaitFor("open /abs/two.vmk"));
 }
 
-TEST_F(HandOver, WithoutAnArgumentTheFirstIsOnlyRaised) {
+TEST_F(HandOverCopies, WithoutAnArgumentTheFirstIsOnlyRaised) {
     auto first = Driver();
     ASSERT_TRUE(first->WaitFor("ready"));
     EXPECT_EQ(first->Lines.front(), "SIGXFSZ ignored");
@@ -132,7 +132,7 @@ TEST_F(HandOver, WithoutAnArgumentTheFirstIsOnlyRaised) {
     }
 }
 
-TEST_F(HandOver, ACopyStartedRightAfterTheFirstKeepsItsFile) {
+TEST_F(HandOverCopies, ACopyStartedRightAfterTheFirstKeepsItsFile) {
     auto first = Driver();
     const std::string lock = InstanceLockPath(Runtime());
     QElapsedTimer t;
@@ -144,7 +144,7 @@ TEST_F(HandOver, ACopyStartedRightAfterTheFirstKeepsItsFile) {
     EXPECT_TRUE(first->WaitFor("ready"));
 }
 
-TEST_F(HandOver, AKilledCopysLockDoesNotBlock) {
+TEST_F(HandOverCopies, AKilledCopysLockDoesNotBlock) {
     auto first = Driver();
     ASSERT_TRUE(first->WaitFor("ready"));
     first->Kill();
@@ -157,7 +157,7 @@ TEST_F(HandOver, AKilledCopysLockDoesNotBlock) {
     EXPECT_TRUE(next->WaitFor("open /x/again.vmi"));
 }
 
-TEST_F(HandOver, ALockWithoutListenerIsRetried) {
+TEST_F(HandOverCopies, ALockWithoutListenerIsRetried) {
     TInstanceLock lock(Runtime());
     ASSERT_EQ(lock.TryLock(), TLockState::Taken);
     auto second = Program({"wait.vmi"});
@@ -170,7 +170,7 @@ TEST_F(HandOver, ALockWithoutListenerIsRetried) {
     EXPECT_EQ(second->Finish(), 0);
 }
 
-TEST_F(HandOver, NobodyListeningEndsTheSecondCopyQuietly) {
+TEST_F(HandOverCopies, NobodyListeningEndsTheSecondCopyQuietly) {
     TInstanceLock lock(Runtime());
     ASSERT_EQ(lock.TryLock(), TLockState::Taken);
     auto second = Program({"lost.vmi"});
@@ -178,7 +178,7 @@ TEST_F(HandOver, NobodyListeningEndsTheSecondCopyQuietly) {
     EXPECT_TRUE(second->Lines.empty());
 }
 
-TEST_F(HandOver, TheServerTakesOnlyWellFormedMessages) {
+TEST_F(HandOverCopies, TheServerTakesOnlyWellFormedMessages) {
     THandOverServer server;
     QSignalSpy received(&server, &THandOverServer::Received);
     const std::string socketPath = HandOverSocketPath(Runtime());
@@ -202,7 +202,7 @@ TEST_F(HandOver, TheServerTakesOnlyWellFormedMessages) {
     EXPECT_EQ(received.count(), 0);
 }
 
-TEST_F(HandOver, NoSocketNoListener) {
+TEST_F(HandOverCopies, NoSocketNoListener) {
     EXPECT_EQ(SendHandOver(HandOverSocketPath(Runtime()), "/a.vmi", 100),
               THandOverResult::NoListener);
     EXPECT_EQ(SendHandOver(HandOverSocketPath(Runtime()), "relative.vmi", 100),
