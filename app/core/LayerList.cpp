@@ -91,7 +91,7 @@ void TLayerList::ClearList() {
 }
 
 void TLayerList::BlitList() {
-    FListCanvas.DrawToWindow(FFace.List(), 0, 0, false);
+    FListCanvas.DrawToWindow(FFace.ListSurface(), 0, 0, false);
 }
 
 void TLayerList::Redraw() {
@@ -256,16 +256,17 @@ void TLayerList::ScrollTo(int32_t position) {
     DrawLayerList(&paper);
 }
 
-bool TLayerList::Enabled(TLayerCommand command) const {
+bool TLayerList::Available(TLayerCommand command) const {
     IPanelDocument* doc = FHost.ActiveDocument();
     if (doc == nullptr) return false;
     TDocSession& session = doc->Session();
     if (session.FReplaying || !session.MayRecordEdit()) return false;
-    const TLayerMenu menu = MenuOf(command);
-    if (menu == TLayerMenu::Filter) return true;
-    const TLayerEdits edits = Edits(session);
-    if (!edits.MayRecordStructural()) return false;
-    const TLayerMng& layers = *session.FPaper.Layers;
+    return MenuOf(command) == TLayerMenu::Filter || Edits(session).MayRecordStructural();
+}
+
+bool TLayerList::Enabled(TLayerCommand command) const {
+    if (!Available(command)) return false;
+    const TLayerMng& layers = *FHost.ActiveDocument()->Session().FPaper.Layers;
     switch (command) {
     case TLayerCommand::NewMultiply:
     case TLayerCommand::NewAdd:
@@ -279,16 +280,16 @@ bool TLayerList::Enabled(TLayerCommand command) const {
     case TLayerCommand::CombineLower:
         return layers.CanMergeDown(layers.GetActiveIndex());
     default:
-        return false;
+        return true;
     }
 }
 
 void TLayerList::Run(TLayerCommand command) {
-    if (!Enabled(command)) return;
+    if (!Available(command)) return;
     const auto session = [this]() -> TDocSession& { return FHost.ActiveDocument()->Session(); };
     // A question shows a modal box: the state is asked again after it.
     const auto confirmed = [&](const std::string& question) {
-        return FBoxes.Question(question) && Enabled(command);
+        return FBoxes.Question(question) && Available(command);
     };
     switch (command) {
     case TLayerCommand::NewMultiply:

@@ -91,7 +91,7 @@ class ILayerListFace {
 public:
     virtual ~ILayerListFace() = default;
     // The list area: client width x (client height - status bar height).
-    virtual IPaintTarget& List() = 0;
+    virtual IPaintTarget& ListSurface() = 0;
     virtual void ShowScrollBar(const TLayerListBar& bar) = 0;
 };
 
@@ -143,8 +143,11 @@ public:
     // The user moved the scroll bar.
     void ScrollTo(int32_t position);
 
-    // Menus: whether an item is enabled when its menu opens, and its handler,
-    // which does nothing unless the item is enabled now.
+    // Menus: whether an item is enabled when its menu opens, and its handler.
+    // The handler acts only while its command is available: a document window
+    // is active and may record now (for the layer and edit menus: offline, in
+    // recorder 0 too); the layer stack refuses what it cannot do.
+    bool Available(TLayerCommand command) const;
     bool Enabled(TLayerCommand command) const;
     void Run(TLayerCommand command);
 

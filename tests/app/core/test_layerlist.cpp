@@ -103,7 +103,7 @@ TEST(LayerPlace, DefaultAtTheBottomLeftThenStoredValues) {
 
 class TFakeListFace final : public ILayerListFace {
 public:
-    IPaintTarget& List() override { return Target; }
+    IPaintTarget& ListSurface() override { return Target; }
     void ShowScrollBar(const TLayerListBar& bar) override { Bars.push_back(bar); }
 
     TFakePaintTarget Target{200, 120};
