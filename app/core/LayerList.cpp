@@ -67,9 +67,8 @@ int32_t TLayerList::PerMember() const {
 }
 
 void TLayerList::Resize(int32_t width, int32_t height) {
-    FListWidth = std::max(width, 0);
     FListHeight = std::max(height, 0);
-    FListCanvas.SetSize(std::max(FListWidth, 1), std::max(FListHeight, 1));
+    FListCanvas.SetSize(std::max(width, 1), std::max(FListHeight, 1));
 }
 
 TLayerHit TLayerList::HitTest(const TPaper& paper, int32_t x, int32_t y) const {
@@ -191,18 +190,17 @@ void TLayerList::MouseMove(int32_t x, int32_t y) {
     DrawLayerList(&paper);
 }
 
-bool TLayerList::EndOpacityDrag() {
+void TLayerList::EndOpacityDrag() {
     FOpacityDrag = 0;
     IPanelDocument* doc = FDragWindow.Alive() ? FDragDocument : nullptr;
     FDragDocument = nullptr;
     FDragWindow.Clear();
-    if (doc == nullptr) return false;
+    if (doc == nullptr) return;
     TDocSession& session = doc->Session();
     // An opacity that cannot be recorded is not kept.
-    const bool recorded = Edits(session).CommitOpacity(FDragLayer);
-    if (!recorded) session.FPaper.Layers->DragOpacity(FDragLayer, FDragStartOpacity);
+    if (!Edits(session).CommitOpacity(FDragLayer))
+        session.FPaper.Layers->DragOpacity(FDragLayer, FDragStartOpacity);
     doc->RecompositeAll();
-    return recorded;
 }
 
 void TLayerList::EndRowDrag(int32_t x, int32_t y) {

@@ -154,7 +154,6 @@ public:
     bool RowDragging() const { return FRowDrag != 0; }
     bool OpacityDragging() const { return FOpacityDrag != 0; }
     int32_t ScrollPosition() const { return FScroll; }
-    const TLayerListBar& Bar() const { return FBar; }
     const TTCDC& ListCanvas() const { return FListCanvas; }
 
 private:
@@ -162,7 +161,7 @@ private:
     int32_t PerMember() const;
     TLayerEdits Edits(TDocSession& session) const { return TLayerEdits(session, PerMember()); }
     void SetScroll(int32_t position, int32_t count);
-    bool EndOpacityDrag();
+    void EndOpacityDrag();
     void EndRowDrag(int32_t x, int32_t y);
 
     ILayerListFace& FFace;
@@ -171,7 +170,6 @@ private:
     const TLocalize& FTexts;
     const IClock& FClock;
 
-    int32_t FListWidth = LayerRowWidth;
     int32_t FListHeight = LayerRowHeight;
     TTCDC FListCanvas{LayerRowWidth, LayerRowHeight};
     TTCDC FRowTemplate{RowTemplateWidth, LayerRowHeight};

@@ -26,9 +26,9 @@ TEST(LayerHitTest, RowsFromTheTopLayerDown) {
         TLayerHit hit;
     };
     const Case cases[] = {
-        {0, 0, {2, 7, 0}},  {0, 49, {2, 7, 49}}, {0, 50, {1, 7, 0}}, {0, 149, {0, 7, 49}},
-        {0, 150, {}},       {0, -1, {}},         {25, 0, {2, 7, 25}}, {25, 125, {}},
-        {25, 124, {0, 7, 49}},
+        {0, 0, {2, 7, 0}},    {0, 49, {2, 7, 49}}, {0, 50, {1, 7, 0}},
+        {0, 149, {0, 7, 49}}, {0, 150, {}},        {0, -1, {}},
+        {25, 0, {2, 7, 25}},  {25, 125, {}},       {25, 124, {0, 7, 49}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scroll " << c.scroll << " y " << c.y);
@@ -160,7 +160,7 @@ TEST_F(LayerList, RowsShowActiveTintMarkerAndThumbnail) {
     EXPECT_EQ(plainFace, RowFaceColor);
     EXPECT_GT(activeFace & 0xFF, plainFace & 0xFF);
     EXPECT_LT((activeFace >> 16) & 0xFF, (plainFace >> 16) & 0xFF);
-    EXPECT_EQ(At(164, 11), 0xFFFF0000u);     // layer 1 at 255
+    EXPECT_EQ(At(164, 11), 0xFFFF0000u);      // layer 1 at 255
     EXPECT_EQ(At(139, 50 + 11), 0xFFFF0000u); // layer 0 at 128
     EXPECT_EQ(At(141, 50 + 13), 0xFFFF0000u);
     EXPECT_NE(At(142, 50 + 11), 0xFFFF0000u);
@@ -200,7 +200,7 @@ TEST_F(LayerList, ARowDragOpensAGapAndShowsTheGhost) {
     EXPECT_EQ(At(190, 30), LayerListGrey);
     const uint32_t ghost = At(100, 40);
     EXPECT_GT((ghost >> 16) & 0xFF, ghost & 0xFF); // tinted red
-    List.ButtonUp(100, 300);                        // below the rows: nothing
+    List.ButtonUp(100, 300);                       // below the rows: nothing
     EXPECT_TRUE(Content(Session().FPackets[0]).empty());
     EXPECT_FALSE(List.RowDragging());
     EXPECT_EQ(At(2, 19), RowFaceColor);
