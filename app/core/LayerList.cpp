@@ -3,6 +3,7 @@
 #include "app/core/Localize.h"
 #include "app/core/MessageBoxes.h"
 #include "app/core/SettingsSchema.h"
+#include "app/core/ToolWindowPlace.h"
 #include "engine/Paper.h"
 #include "engine/Pascal.h"
 #include "platform/Clock.h"
@@ -361,18 +362,13 @@ int32_t LayerDefaultTop(int32_t screenHeight, int32_t windowHeight) {
 }
 
 TWindowPlace ReadLayerPlace(const TSettingsStore& settings, int32_t screenHeight) {
-    TWindowPlace place{0, LayerDefaultTop(screenHeight, LayerWindowHeight), LayerWindowWidth,
-                       LayerWindowHeight};
-    place.Left = settings.Find(setting::LayerX).value_or(place.Left);
-    place.Top = settings.Find(setting::LayerY).value_or(place.Top);
-    place.Width = settings.Get(setting::LayerWidth);
-    place.Height = settings.Get(setting::LayerHeight);
-    return place;
+    const TPoint at = StoredPosition(settings, setting::LayerX, setting::LayerY,
+                                     {0, LayerDefaultTop(screenHeight, LayerWindowHeight)});
+    return {at.x, at.y, settings.Get(setting::LayerWidth), settings.Get(setting::LayerHeight)};
 }
 
 void WriteLayerPlace(TSettingsStore& settings, const TWindowPlace& place) {
-    settings.Write(setting::LayerX, place.Left);
-    settings.Write(setting::LayerY, place.Top);
+    StorePosition(settings, setting::LayerX, setting::LayerY, {place.Left, place.Top});
     settings.Write(setting::LayerWidth, place.Width);
     settings.Write(setting::LayerHeight, place.Height);
 }

@@ -1,6 +1,7 @@
 #include "app/ui/LayerWin.h"
 
 #include "app/core/SettingsSchema.h"
+#include "platform/Screen.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -46,11 +47,10 @@ constexpr TItemCaption ItemCaptions[] = {
 } // namespace
 
 TLayerWindow::TLayerWindow(IPanelHost& host, IMessageBoxes& boxes, TLocalize& texts,
-                           const IClock& clock, TSettingsStore& settings, int32_t screenHeight,
-                           TKeyDown keyDown, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FSettings(settings),
-      FScreenHeight(screenHeight), FKeyDown(std::move(keyDown)),
-      FList(*this, host, boxes, texts, clock) {
+                           const IClock& clock, TSettingsStore& settings,
+                           const IScreenMetrics& screen, TKeyDown keyDown, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), FSettings(settings), FScreen(screen),
+      FKeyDown(std::move(keyDown)), FList(*this, host, boxes, texts, clock) {
     setObjectName(QStringLiteral("LayerWindow"));
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setFocusPolicy(Qt::ClickFocus);
@@ -123,7 +123,7 @@ TLayerWindow::TLayerWindow(IPanelHost& host, IMessageBoxes& boxes, TLocalize& te
     FMenuHook = texts.AddHook(TTextSection::LayerMenu,
                               [this](const TLocalize& t, auto) { ApplyMenuTexts(t); });
 
-    const TWindowPlace place = ReadLayerPlace(FSettings, FScreenHeight);
+    const TWindowPlace place = ReadLayerPlace(FSettings, FScreen.FullScreenHeight());
     resize(place.Width, place.Height);
     move(place.Left, place.Top);
     LayOutClient();
@@ -169,7 +169,7 @@ void TLayerWindow::ApplyMenuTexts(const TLocalize& texts) {
 }
 
 void TLayerWindow::SetDefaultPosition() {
-    move(0, LayerDefaultTop(FScreenHeight, height()));
+    move(0, LayerDefaultTop(FScreen.FullScreenHeight(), height()));
 }
 
 void TLayerWindow::SetCaption(const std::string& caption) {

@@ -27,6 +27,7 @@ namespace velmora {
 
 class IClock;
 class IMessageBoxes;
+class IScreenMetrics;
 class TSettingsStore;
 
 class TLayerWindow final : public QWidget, private ILayerListFace {
@@ -34,11 +35,11 @@ class TLayerWindow final : public QWidget, private ILayerListFace {
 public:
     using TKeyDown = std::function<void(const QKeyEvent&)>;
 
-    // screenHeight: the primary screen's available height, for the default
-    // place. Takes its place from the settings; the destructor writes it back.
-    // Everything given must outlive the window.
+    // Takes its place from the settings, the default one at the bottom of the
+    // screen; the destructor writes it back. Everything given must outlive the
+    // window.
     TLayerWindow(IPanelHost& host, IMessageBoxes& boxes, TLocalize& texts, const IClock& clock,
-                 TSettingsStore& settings, int32_t screenHeight, TKeyDown keyDown,
+                 TSettingsStore& settings, const IScreenMetrics& screen, TKeyDown keyDown,
                  QWidget* parent = nullptr);
     ~TLayerWindow() override;
 
@@ -82,7 +83,7 @@ private:
     bool MouseEvent(QEvent* event);
 
     TSettingsStore& FSettings;
-    const int32_t FScreenHeight;
+    const IScreenMetrics& FScreen;
     TKeyDown FKeyDown;
     TLayerList FList;
     QWidget* FClient = nullptr;

@@ -28,10 +28,20 @@ TPreviewWindow::TPreviewWindow(IPanelHost& host, const IScreenMetrics& screen,
     FormCanvas = new TCanvasWidget(this);
     FormCanvas->setObjectName(QStringLiteral("FormCanvas"));
     FormCanvas->setFocusPolicy(Qt::NoFocus);
-    PaintBox1 = new TCanvasWidget(FormCanvas);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1 = new TPaintBox(*FormCanvas, QStringLiteral("PaintBox1"), 0, 0, 1, 1);
     PaintBox1->setFocusPolicy(Qt::NoFocus);
-    PaintBox1->installEventFilter(this);
+    const auto down = [this](QMouseEvent& e) {
+        FPane.ButtonDown(e.button() == Qt::LeftButton, PointOf(e.globalPosition().toPoint()),
+                         PointOf(e.position().toPoint()));
+    };
+    PaintBox1->OnMouseDown = down;
+    PaintBox1->OnDoubleClick = down;
+    PaintBox1->OnMouseMove = [this](QMouseEvent& e) {
+        FPane.MouseMove(PointOf(e.globalPosition().toPoint()), PointOf(e.position().toPoint()));
+        // The left button came up where this window did not see it.
+        if ((e.buttons() & Qt::LeftButton) == 0) FPane.ButtonUp();
+    };
+    PaintBox1->OnMouseUp = [this](QMouseEvent&) { FPane.ButtonUp(); };
 
     const auto applyTitle = [this](const TLocalize& t) {
         setWindowTitle(QString::fromUtf8(t.Caption(TCaptionId::PreviewCaption)));
@@ -56,32 +66,8 @@ void TPreviewWindow::SetDefaultPosition() {
 }
 
 void TPreviewWindow::PlacePaintBox(const TPaintRect& rect) {
-    PaintBox1->setGeometry(rect.X, rect.Y, rect.W, rect.H);
-}
-
-bool TPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != PaintBox1) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto* e = static_cast<QMouseEvent*>(event);
-        FPane.ButtonDown(e->button() == Qt::LeftButton, PointOf(e->globalPosition().toPoint()),
-                         PointOf(e->position().toPoint()));
-        return true;
-    }
-    case QEvent::MouseMove: {
-        const auto* e = static_cast<QMouseEvent*>(event);
-        FPane.MouseMove(PointOf(e->globalPosition().toPoint()), PointOf(e->position().toPoint()));
-        // The left button came up where this window did not see it.
-        if ((e->buttons() & Qt::LeftButton) == 0) FPane.ButtonUp();
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        FPane.ButtonUp();
-        return true;
-    default:
-        return false;
-    }
+    PaintBox1->setFixedSize(rect.W, rect.H);
+    PaintBox1->move(rect.X, rect.Y);
 }
 
 void TPreviewWindow::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include "app/core/Localize.h"
 #include "app/core/Preview.h"
 #include "app/ui/CanvasWidget.h"
+#include "app/ui/PaintBox.h"
 
 #include <QWidget>
 
@@ -41,10 +42,9 @@ public:
 
     // The client area and the paint box the picture is shown in.
     TCanvasWidget* FormCanvas = nullptr;
-    TCanvasWidget* PaintBox1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

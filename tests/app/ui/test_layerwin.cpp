@@ -3,6 +3,7 @@
 #include "app/core/FakeMessageBoxes.h"
 #include "app/core/SettingsSchema.h"
 #include "platform/FakeClock.h"
+#include "platform/FakeScreen.h"
 #include "platform/FakeSettings.h"
 
 #include "FakePanel.h"
@@ -60,6 +61,7 @@ public:
     TLocalize Texts;
     TFakeSettings Raw;
     TSettingsStore Settings{Raw};
+    TFakeScreenMetrics Screen{1600, 1000};
     TFakePanelHost Host;
     TFakePanelDocument Doc{W, H};
     std::unique_ptr<TLayerWindow> Window;
@@ -69,7 +71,7 @@ public:
         Texts.ApplyLanguage(LangJapanese);
         Host.Active = &Doc;
         Window =
-            std::make_unique<TLayerWindow>(Host, Boxes, Texts, Clock, Settings, 1000,
+            std::make_unique<TLayerWindow>(Host, Boxes, Texts, Clock, Settings, Screen,
                                            [this](const QKeyEvent& e) { Keys.push_back(e.key()); });
         Host.OnRefresh = [this] { Window->List().Redraw(); };
         Window->resize(LayerWindowWidth, 400);
@@ -437,7 +439,7 @@ TEST_F(LayerWindow, OnlyTheHeightChangesAndThePlaceIsKept) {
     EXPECT_EQ(Settings.Find(setting::LayerX), 30);
     EXPECT_EQ(Settings.Find(setting::LayerY), 40);
     EXPECT_EQ(Settings.Get(setting::LayerHeight), 250);
-    TLayerWindow again(Host, Boxes, Texts, Clock, Settings, 1000, {});
+    TLayerWindow again(Host, Boxes, Texts, Clock, Settings, Screen, {});
     EXPECT_EQ(again.pos(), QPoint(30, 40));
     EXPECT_EQ(again.size(), QSize(210, 250));
     again.SetDefaultPosition();
