@@ -155,4 +155,51 @@ bool TDocSession::PickColor(TStroke& brush, int32_t x, int32_t y, bool fromActiv
     return true;
 }
 
+// ---- Canvas commands ----
+
+namespace {
+
+int32_t ClampSide(int32_t side) {
+    return ClampInt(side, MinCanvasSide, MaxCanvasSide);
+}
+
+} // namespace
+
+bool TDocSession::NewCanvas(int32_t width, int32_t height) {
+    if (FPaper.HasCanvas() || FReplaying || OwnIndex() < 0 || !OwnPacket().MayRecord())
+        return false;
+    width = ClampSide(width);
+    height = ClampSide(height);
+    if (!OwnPacket().RecordNewCanvas(width, height)) return false;
+    return FPaper.NewCanvas("NONAME", width, height);
+}
+
+bool TDocSession::MayChangeCanvas() const {
+    return MayRecordEdit() && FPaper.NetState == nsOffline && !FPaper.AnyStrokeOpen();
+}
+
+bool TDocSession::ChangeCanvasSize(int32_t width, int32_t height, int32_t anchor) {
+    if (!MayChangeCanvas() || anchor < 0 || anchor > 8) return false;
+    width = ClampSide(width);
+    height = ClampSide(height);
+    TEventPacket& own = OwnPacket();
+    if (!own.RecordCanvasSize(width, height, uint8_t(anchor))) return false;
+    FPaper.ChangeCanvasSize(width, height, anchor);
+    own.RecordUndoReset();
+    FPaper.Layers->ClearAllUndo();
+    return true;
+}
+
+bool TDocSession::ChangeResolution(int32_t width, int32_t height) {
+    if (!MayChangeCanvas()) return false;
+    width = ClampSide(width);
+    height = ClampSide(height);
+    TEventPacket& own = OwnPacket();
+    if (!own.RecordResolution(width, height)) return false;
+    FPaper.ChangeResolution(width, height);
+    own.RecordUndoReset();
+    FPaper.Layers->ClearAllUndo();
+    return true;
+}
+
 } // namespace velmora

@@ -114,6 +114,25 @@ public:
     // colour changed, so the colour window is to show it.
     bool PickColor(TStroke& brush, int32_t x, int32_t y, bool fromActiveLayer);
 
+    // ---- Canvas commands (new canvas, canvas size, resolution) ----
+
+    // A first canvas for a session that has none yet: 512 with both sides kept
+    // in 1..MaxCanvasSide, then the white "NONAME" canvas. Refused (false,
+    // nothing recorded) when the session has a canvas already, replays, or its
+    // own recorder may not record.
+    bool NewCanvas(int32_t width, int32_t height);
+
+    // The size and resolution commands may run: MayRecordEdit, an offline
+    // document (a network replay skips canvas operations) and no stroke open.
+    bool MayChangeCanvas() const;
+    // 514 with the sides kept in 1..MaxCanvasSide and anchor 0..8 (any other
+    // anchor is refused), the canvas re-placed, then 518 and every undo ring
+    // cleared. false, with nothing recorded or changed, when MayChangeCanvas
+    // is false.
+    bool ChangeCanvasSize(int32_t width, int32_t height, int32_t anchor);
+    // The same with 515 and the layers resampled to the new size.
+    bool ChangeResolution(int32_t width, int32_t height);
+
 private:
     int32_t ActiveLayer() const { return FPaper.Layers->GetActiveIndex(); }
     std::optional<TRect> CommitRect(bool fill, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
