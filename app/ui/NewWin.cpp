@@ -41,6 +41,9 @@ TNewWindow::TNewWindow(TLocalize& texts, TSettingsStore& settings, ICanvasDialog
         TabControl1->addTab(QStringLiteral("*%1").arg(tab));
     TabControl1->addTab(QStringLiteral("*Clipboard's Size"));
     TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(false);
+    // Six tabs across the designed width.
+    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));

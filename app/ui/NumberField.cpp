@@ -10,13 +10,22 @@ namespace velmora {
 TNumberField::TNumberField(int max, QWidget* parent) : QSpinBox(parent) {
     setRange(1, max);
     setAccelerated(false);
+    setMinimumWidth(64);
 }
 
 void TNumberField::ApplyRule() {
-    const int value = valueFromText(lineEdit()->text());
-    setValue(value);
+    const QString typed = lineEdit()->text();
+    const int value = valueFromText(typed);
     const QString text = QString::number(value);
+    setValue(value);
+    if (typed == text) return;
     if (lineEdit()->text() != text) lineEdit()->setText(text);
+    // A 1 that stands for an empty or zero text is selected, so that the next
+    // digit replaces it; otherwise typing goes on at the end.
+    if (value == 1)
+        lineEdit()->selectAll();
+    else
+        lineEdit()->end(false);
 }
 
 QValidator::State TNumberField::validate(QString& input, int&) const {

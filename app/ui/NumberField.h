@@ -15,7 +15,7 @@ public:
     TNumberField(int max, QWidget* parent = nullptr);
 
     // The rule on the current text, as after a key release: the value in
-    // range, written back as text.
+    // range, written back as text when the text was another.
     void ApplyRule();
     // The up-down moved the value by steps.
     void stepBy(int steps) override;
