@@ -108,7 +108,6 @@ TResoWindow::TResoWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* par
         connect(w.Field, &TNumberField::KeyReleased, this, &TResoWindow::KeepAspect);
         connect(w.Field, &TNumberField::UpDownClicked, this, w.Click);
     }
-    connect(CheckFixed, &QCheckBox::toggled, this, [this](bool on) { FChoice.Fixed = on; });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
