@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 using namespace velmora;
@@ -102,6 +103,10 @@ struct TReplayCase {
     int32_t Width, Height;
 };
 
+void PrintTo(const TReplayCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class CanvasReplay : public testing::TestWithParam<TReplayCase> {};
 
 // Whatever the command is given, its record replays into the same layers.
@@ -130,13 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         TReplayCase{"ResolutionZero", [](TDocSession& s) { return s.ChangeResolution(0, 0); }, 1,
                     1},
         TReplayCase{"ResolutionTooLarge",
-                    [](TDocSession& s) { return s.ChangeResolution(480, 8000); }, 480, 5000}),
+                    [](TDocSession& s) { return s.ChangeResolution(10, 8000); }, 10, 5000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRefusal {
     const char* Name;
     std::function<void(TDocSession&)> Setup;
 };
+
+void PrintTo(const TRefusal& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class CanvasRefusal : public testing::TestWithParam<TRefusal> {};
 

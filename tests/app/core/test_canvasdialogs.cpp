@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace velmora;
@@ -16,6 +17,10 @@ struct TFieldCase {
     int32_t Max;
     int32_t Value;
 };
+
+void PrintTo(const TFieldCase& c, std::ostream* os) {
+    *os << '"' << c.Text << "\" max " << c.Max;
+}
 
 class NumberField : public testing::TestWithParam<TFieldCase> {};
 
@@ -180,6 +185,10 @@ struct TSideCase {
     bool Percent;
     int32_t Field; // the edited field's value
 };
+
+void PrintTo(const TSideCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ResolutionSides : public testing::TestWithParam<TSideCase> {};
 

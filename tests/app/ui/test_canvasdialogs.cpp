@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace velmora;
@@ -420,6 +421,10 @@ struct TResoCase {
     const char* Field; // typed into the width field of the page
     TCanvasSize Recorded;
 };
+
+void PrintTo(const TResoCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ResoOk : public ResoWindowTest, public testing::WithParamInterface<TResoCase> {};
 
