@@ -171,6 +171,11 @@ private:
     void AddRowTo(TBoxShrinkRow<uint64_t>& sums, int32_t py) const;
 };
 
+// The ends of one span along a row or a column.
+struct TSpanEnds {
+    float From, To;
+};
+
 // A tiled 8-bit mask; missing tiles read as 0.
 class TBlockChannel : public TTiledPicture<TChannel> {
 public:
@@ -190,6 +195,11 @@ public:
                   bool soft);
     void DrawHSpan(int32_t y, uint8_t value, float x0, float x1, float opacity, bool keepMax);
     void DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity, bool keepMax);
+    // Spans of one row or one column in turn, as that many DrawHSpan or DrawVSpan calls.
+    void DrawHSpans(int32_t y, uint8_t value, const std::vector<TSpanEnds>& spans, float opacity,
+                    bool keepMax);
+    void DrawVSpans(int32_t x, uint8_t value, const std::vector<TSpanEnds>& spans, float opacity,
+                    bool keepMax);
     // Anti-aliased even-odd fill of a closed polygon, raising values only.
     void FillPolygon(const TPoint* points, int32_t count);
 };

@@ -140,20 +140,47 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     }
 }
 
+namespace {
+
+// Spans along row line (rows) or column line, each in turn through one cursor.
+void DrawSpans(TBlockChannel& mask, bool rows, int32_t line, uint8_t value, const TSpanEnds* spans,
+               std::size_t count, float opacity, bool keepMax) {
+    if (line < 0 || line >= (rows ? mask.GridHeight() : mask.GridWidth())) return;
+    TDabCursor cursor(mask);
+    const int64_t V = DabValue(value, opacity);
+    const int32_t limit = rows ? mask.GridWidth() : mask.GridHeight();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows)
+            SpanValues(V, spans[i].From, spans[i].To, limit,
+                       [&](int32_t x, int32_t o) { cursor.Put(x, line, o, keepMax); });
+        else
+            SpanValues(V, spans[i].From, spans[i].To, limit,
+                       [&](int32_t y, int32_t o) { cursor.Put(line, y, o, keepMax); });
+    }
+}
+
+} // namespace
+
 void TBlockChannel::DrawHSpan(int32_t y, uint8_t value, float x0, float x1, float opacity,
                               bool keepMax) {
-    if (y < 0 || y >= GridHeight()) return;
-    TDabCursor cursor(*this);
-    SpanValues(DabValue(value, opacity), x0, x1, GridWidth(),
-               [&](int32_t x, int32_t o) { cursor.Put(x, y, o, keepMax); });
+    const TSpanEnds span{x0, x1};
+    DrawSpans(*this, true, y, value, &span, 1, opacity, keepMax);
 }
 
 void TBlockChannel::DrawVSpan(int32_t x, uint8_t value, float y0, float y1, float opacity,
                               bool keepMax) {
-    if (x < 0 || x >= GridWidth()) return;
-    TDabCursor cursor(*this);
-    SpanValues(DabValue(value, opacity), y0, y1, GridHeight(),
-               [&](int32_t y, int32_t o) { cursor.Put(x, y, o, keepMax); });
+    const TSpanEnds span{y0, y1};
+    DrawSpans(*this, false, x, value, &span, 1, opacity, keepMax);
+}
+
+void TBlockChannel::DrawHSpans(int32_t y, uint8_t value, const std::vector<TSpanEnds>& spans,
+                               float opacity, bool keepMax) {
+    DrawSpans(*this, true, y, value, spans.data(), spans.size(), opacity, keepMax);
+}
+
+void TBlockChannel::DrawVSpans(int32_t x, uint8_t value, const std::vector<TSpanEnds>& spans,
+                               float opacity, bool keepMax) {
+    DrawSpans(*this, false, x, value, spans.data(), spans.size(), opacity, keepMax);
 }
 
 namespace {
