@@ -282,28 +282,38 @@ bool JpegReadHeader(TJpegDecoder& d, const uint8_t* data, std::size_t size) {
     return true;
 }
 
-// Decodes the first rows rows into raster, columns 0..raster.Width - 1, through a
-// scanline buffer of 4 bytes per picture column.
-bool JpegReadRows(TJpegDecoder& d, TTC& raster, uint8_t* scanline) {
+// Starts the decode and decodes the first row into a scanline buffer of 4 bytes per
+// picture column, so that a file without picture data fails before the picture's
+// memory is taken.
+bool JpegStartRows(TJpegDecoder& d, uint8_t* scanline) {
     if (setjmp(d.Error.Jump)) return false;
     jpeg_start_decompress(&d.Info);
     if (d.Info.output_components != 4) return false;
+    JSAMPROW row = scanline;
+    return jpeg_read_scanlines(&d.Info, &row, 1) == 1;
+}
+
+void JpegConvertRow(const TJpegDecoder& d, const uint8_t* s, uint32_t* t, int32_t width) {
     const bool cmyk = d.Info.out_color_space == JCS_CMYK;
+    for (int32_t x = 0; x < width; ++x, s += 4) {
+        if (cmyk) {
+            // Adobe's inverted CMYK, as the usual CMYK JPEG files hold it.
+            const uint32_t k = s[3];
+            t[x] = 0xFF000000u | (s[0] * k / 255) << 16 | (s[1] * k / 255) << 8 | s[2] * k / 255;
+        } else {
+            t[x] = 0xFF000000u | (uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0]);
+        }
+    }
+}
+
+// After JpegStartRows: fills the rows of raster, columns 0..raster.Width - 1, the first
+// from the scanline buffer.
+bool JpegReadRows(TJpegDecoder& d, TTC& raster, uint8_t* scanline) {
+    if (setjmp(d.Error.Jump)) return false;
     for (int32_t y = 0; y < raster.Height; ++y) {
         JSAMPROW row = scanline;
-        if (jpeg_read_scanlines(&d.Info, &row, 1) != 1) return false;
-        uint32_t* t = raster.Row(y);
-        const uint8_t* s = scanline;
-        for (int32_t x = 0; x < raster.Width; ++x, s += 4) {
-            if (cmyk) {
-                // Adobe's inverted CMYK, as the usual CMYK JPEG files hold it.
-                const uint32_t k = s[3];
-                t[x] =
-                    0xFF000000u | (s[0] * k / 255) << 16 | (s[1] * k / 255) << 8 | s[2] * k / 255;
-            } else {
-                t[x] = 0xFF000000u | (uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0]);
-            }
-        }
+        if (y > 0 && jpeg_read_scanlines(&d.Info, &row, 1) != 1) return false;
+        JpegConvertRow(d, scanline, raster.Row(y), raster.Width);
     }
     jpeg_abort_decompress(&d.Info);
     return true;
@@ -462,9 +472,11 @@ TImageLoad ReadJPEGFile(const std::string& fileName, TTC& raster, int32_t maxWid
     if (width > MaxImageSide || height > MaxImageSide) return TImageLoad::TooLarge;
     const int32_t w = std::min(int32_t(width), std::max(maxWidth, 1));
     const int32_t h = std::min(int32_t(height), std::max(maxHeight, 1));
-    TTC picture;
-    if (!TTC::SizeFits(w, h) || !picture.SetSize(w, h)) return TImageLoad::TooLarge;
+    if (!TTC::SizeFits(w, h)) return TImageLoad::TooLarge;
     std::vector<uint8_t> scanline(std::size_t(width) * 4);
+    if (!JpegStartRows(decoder, scanline.data())) return JpegFailure(decoder.Error);
+    TTC picture;
+    if (!picture.SetSize(w, h)) return TImageLoad::TooLarge;
     if (!JpegReadRows(decoder, picture, scanline.data())) return JpegFailure(decoder.Error);
     TakePixels(raster, picture);
     return TImageLoad::Loaded;

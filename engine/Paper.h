@@ -21,6 +21,7 @@ namespace velmora {
 // Canvas sides every document keeps to; larger or smaller sizes are refused.
 inline constexpr int32_t MinCanvasSide = 1;
 inline constexpr int32_t MaxCanvasSide = 5000;
+static_assert(DefaultImageSide == MaxCanvasSide, "pictures are read at canvas size");
 
 constexpr bool IsCanvasSize(int32_t width, int32_t height) {
     return width >= MinCanvasSide && width <= MaxCanvasSide && height >= MinCanvasSide &&

@@ -42,12 +42,12 @@ public:
 
     // Readers: on anything but Loaded the raster keeps its size and pixels. A
     // picture larger than maxWidth x maxHeight keeps its top-left part.
-    TImageLoad LoadBMP(const std::string& fileName, int32_t maxWidth = MaxImageSide,
-                       int32_t maxHeight = MaxImageSide) {
+    TImageLoad LoadBMP(const std::string& fileName, int32_t maxWidth = DefaultImageSide,
+                       int32_t maxHeight = DefaultImageSide) {
         return ReadBMPFile(fileName, *this, maxWidth, maxHeight);
     }
-    TImageLoad LoadJPEG(const std::string& fileName, int32_t maxWidth = MaxImageSide,
-                        int32_t maxHeight = MaxImageSide) {
+    TImageLoad LoadJPEG(const std::string& fileName, int32_t maxWidth = DefaultImageSide,
+                        int32_t maxHeight = DefaultImageSide) {
         return ReadJPEGFile(fileName, *this, maxWidth, maxHeight);
     }
     // quality 1..100; false when the file could not be written (the old one stays).

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +17,53 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 using namespace velmora;
 using namespace velmora::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The largest single allocation made while one of these lives. Only the address
+// sanitizer reports every allocation, libjpeg's included; elsewhere Known is false.
+class LargestAllocation {
+public:
+    LargestAllocation() {
+        Largest = 0;
+        Watching = true;
+    }
+    ~LargestAllocation() { Watching = false; }
+    LargestAllocation(const LargestAllocation&) = delete;
+    LargestAllocation& operator=(const LargestAllocation&) = delete;
+
+    static bool Known() { return Installed; }
+    std::size_t Bytes() const { return Largest; }
+
+private:
+    static void OnMalloc(const volatile void*, std::size_t n) {
+        if (Watching && n > Largest) Largest = n;
+    }
+    static void OnFree(const volatile void*) {}
+    static bool Install() {
+#if defined(__SANITIZE_ADDRESS__)
+        return __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+#else
+        return false;
+#endif
+    }
+
+    static inline std::atomic<bool> Watching{false};
+    static inline std::atomic<std::size_t> Largest{0};
+    static inline const bool Installed = Install();
+};
 
 class ImageFilesTest : public TempFolder {};
 
@@ -429,11 +469,11 @@ TEST_F(ImageFilesTest, BmpOneAndSixteenBits) {
 }
 
 TEST_F(ImageFilesTest, BmpLargerThanTheLimitKeepsItsTopLeft) {
-    // The open command's case: 6000 x 300 opens as its left 5000 columns.
+    // The open command's case: 6000 x 300 opens as its left 5000 columns, by default.
     const TTC wide = Random(6000, 300, 3);
     ASSERT_TRUE(wide.SaveToBMP(Path("wide.bmp")));
     TTCDC t;
-    ASSERT_EQ(t.LoadBMP(Path("wide.bmp"), 5000, 5000), TImageLoad::Loaded);
+    ASSERT_EQ(t.LoadBMP(Path("wide.bmp")), TImageLoad::Loaded);
     ASSERT_EQ(t.Width, 5000);
     ASSERT_EQ(t.Height, 300);
     for (int y : {0, 150, 299})
@@ -610,4 +650,88 @@ TEST_F(ImageFilesTest, MissingFilesAreRefused) {
     EXPECT_EQ(t.LoadBMP(Dir.string()), TImageLoad::Missing); // a folder is no file
     EXPECT_EQ(t.LoadJPEG(Dir.string()), TImageLoad::Missing);
     EXPECT_EQ(t.Width, 4);
+}
+
+// ---- Headers declaring more than the largest canvas ----
+
+TEST_F(ImageFilesTest, HugeHeadersWithFewBytesAreRefusedBeforeThePictureMemory) {
+    constexpr std::size_t CanvasBytes = std::size_t(DefaultImageSide) * DefaultImageSide * 4;
+    // 1 bit per pixel, 23000 x 23000 declared, one row of data.
+    BmpSpec mono;
+    mono.Width = 23000;
+    mono.Height = 1;
+    mono.Bits = 1;
+    mono.Palette = {0x000000, 0xFFFFFF};
+    Bytes bmp = MakeBmp(mono, [](Bytes& line, int) { line.assign(8, 0x55); });
+    Put32(bmp, 0); // a few bytes more
+    bmp[22] = uint8_t(23000 & 0xFF);
+    bmp[23] = uint8_t(23000 >> 8);
+    // A JPEG header declaring 23000 x 23000 and the first bytes of its scan.
+    auto jpegHead = [](bool progressive) {
+        Bytes b = EncodeJpeg(32, 32, JCS_RGB, 3, progressive,
+                             [](int x, int y, int c) { return uint8_t(x * 5 + y * 3 + c); });
+        PatchJpegSize(b, 23000, 23000);
+        for (std::size_t i = 2; i + 3 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xDA) {
+                const std::size_t scan = i + 2 + (std::size_t(b[i + 2]) << 8 | b[i + 3]);
+                b.resize(std::min(b.size(), scan + 6));
+                break;
+            }
+        return b;
+    };
+    struct Case {
+        const char* Name;
+        Bytes File;
+        bool Jpeg;
+    };
+    const Case cases[] = {{"1-bit BMP", bmp, false},
+                          {"baseline JPEG", jpegHead(false), true},
+                          {"progressive JPEG", jpegHead(true), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Write(c.Jpeg ? "huge.jpg" : "huge.bmp", c.File);
+        ASSERT_LT(c.File.size(), 4096u);
+        TTCDC t;
+        TImageLoad got;
+        std::size_t largest;
+        {
+            const LargestAllocation watch;
+            got = c.Jpeg ? t.LoadJPEG(path) : t.LoadBMP(path);
+            largest = watch.Bytes();
+        }
+        EXPECT_NE(got, TImageLoad::Loaded);
+        EXPECT_EQ(t.Width, 4);
+        if (LargestAllocation::Known()) {
+            EXPECT_LT(largest, CanvasBytes / 4);
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, SparseHugeBmpLoadsAtCanvasSize) {
+    // 23170 x 23170 at 1 bit per pixel: a 67 MB file that holds no blocks on disk.
+    BmpSpec mono;
+    mono.Width = 23170;
+    mono.Height = 1;
+    mono.Bits = 1;
+    mono.Palette = {0x102030, 0xFFFFFF};
+    Bytes head = MakeBmp(mono, [](Bytes& line, int) { line.clear(); });
+    const uint32_t stride = (23170 + 31) / 32 * 4;
+    head.resize(head.size() - stride);
+    head[22] = uint8_t(23170 & 0xFF);
+    head[23] = uint8_t(23170 >> 8);
+    const std::string path = Write("sparse.bmp", head);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(head.size() + std::size_t(stride) * 23170)), 0);
+    TTCDC t;
+    std::size_t largest;
+    {
+        const LargestAllocation watch;
+        ASSERT_EQ(t.LoadBMP(path), TImageLoad::Loaded);
+        largest = watch.Bytes();
+    }
+    EXPECT_EQ(t.Width, DefaultImageSide);
+    EXPECT_EQ(t.Height, DefaultImageSide);
+    EXPECT_TRUE(t.IsPlain(0xFF102030));
+    if (LargestAllocation::Known()) {
+        EXPECT_LE(largest, std::size_t(DefaultImageSide) * DefaultImageSide * 4);
+    }
 }
