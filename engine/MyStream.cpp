@@ -2,6 +2,7 @@
 
 #include "LittleEndian.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -174,18 +175,59 @@ bool TMyFile::OpenRead(const std::string& fileName) {
 
 bool TMyFile::OpenWrite(const std::string& fileName) {
     Close();
-    Handle = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Handle = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return Handle >= 0;
+}
+
+namespace {
+
+// Links followed at most from a name to the file it finally stands for.
+constexpr int MaxLinks = 40;
+
+// The file that fileName finally names, through any symbolic links (it may not exist
+// yet); empty when the links do not end.
+std::string FinalTarget(const std::string& fileName) {
+    std::string path = fileName;
+    for (int i = 0; i <= MaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(std::size_t(std::max<off_t>(st.st_size, 0)) + 256, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || std::size_t(n) >= link.size()) return {};
+        link.resize(std::size_t(n));
+        // A relative link is read from the folder that holds it.
+        const std::size_t slash = path.rfind('/');
+        path =
+            link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string TMyFile::TempNameFor(const std::string& target) {
+    return target + ".velmora-tmp";
 }
 
 bool TMyFile::OpenWriteSafe(const std::string& fileName) {
     Close();
-    std::string temp = fileName + ".XXXXXX";
-    Handle = ::mkstemp(temp.data());
+    const std::string target = FinalTarget(fileName);
+    if (target.empty()) return false;
+    const std::string temp = TempNameFor(target);
+    // What an earlier save left behind goes; the name is never followed.
+    ::unlink(temp.c_str());
+    struct stat old {};
+    const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    Handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    replaces ? 0600 : 0666);
     if (Handle < 0) return false;
-    ::fchmod(Handle, 0644);
     FTempName = temp;
-    FTargetName = fileName;
+    FTargetName = target;
+    // The new file takes the old one's permissions; a new one gets 0666 less the umask.
+    if (replaces && ::fchmod(Handle, old.st_mode & 0777) != 0) {
+        Close();
+        return false;
+    }
     return true;
 }
 

@@ -65,6 +65,8 @@ private:
 
 // One open file. Writes may go to a temporary file in the target's folder that
 // Commit renames over the target, so a failed save leaves the old file whole.
+// Through a symbolic link the target is the file the link finally names, and the
+// link stays.
 class TMyFile {
 public:
     TMyFile() = default;
@@ -76,9 +78,12 @@ public:
 
     bool OpenRead(const std::string& fileName);
     bool OpenWrite(const std::string& fileName);
-    // Writes go to a temporary file until Commit; Close without Commit drops it.
+    // Writes go to a temporary file until Commit; Close without Commit drops it. The
+    // replaced file's permissions are kept; a new file gets 0666 less the umask.
     bool OpenWriteSafe(const std::string& fileName);
     bool Commit();
+    // The one temporary name of a target: a save replaces what an interrupted one left.
+    static std::string TempNameFor(const std::string& target);
 
     int64_t Read(void* target, int64_t count);
     int64_t Write(const void* source, int64_t count);

@@ -4,14 +4,44 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
 
-class MyFileTest : public TempFolder {};
+class MyFileTest : public TempFolder {
+protected:
+    // Saves bytes to path through the temporary file; true when committed.
+    static bool Save(const std::string& path, const Bytes& bytes) {
+        TMyFile f;
+        if (!f.OpenWriteSafe(path)) return false;
+        f.Write(bytes.data(), int64_t(bytes.size()));
+        return f.Commit();
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
+};
+
+// Sets the umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : FOld(::umask(mask)) {}
+    ~Umask() { ::umask(FOld); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t FOld;
+};
 
 } // namespace
 
@@ -169,6 +199,82 @@ TEST_F(MyFileTest, SafeWriteKeepsTheOldFileUntilCommit) {
     TMyFile never;
     never.Close();
     EXPECT_FALSE(never.IsOpen());
+}
+
+TEST_F(MyFileTest, SaveKeepsTheReplacedFilesModeAndANewFileFollowsTheUmask) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755)}) {
+        const std::string target = Write("doc.vmi", {'o', 'l', 'd'});
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const Umask mask(022);
+        ASSERT_TRUE(Save(target, {'n', 'e', 'w'}));
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(Read(target), (Bytes{'n', 'e', 'w'}));
+    }
+    struct Case {
+        mode_t Mask, Want;
+    };
+    for (const Case c : {Case{077, 0600}, Case{022, 0644}, Case{0, 0666}}) {
+        const std::string target = Path("new" + std::to_string(c.Mask) + ".vmi");
+        const Umask mask(c.Mask);
+        ASSERT_TRUE(Save(target, {'x'}));
+        EXPECT_EQ(ModeOf(target), c.Want) << std::oct << c.Mask;
+    }
+}
+
+TEST_F(MyFileTest, SaveThroughASymbolicLinkWritesWhereItPointsAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    fs::create_directory(Dir / "real");
+    const std::string real = Write("real/doc.vmi", {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    fs::create_symlink("real/doc.vmi", Dir / "near.vmi");  // relative to its folder
+    fs::create_symlink(Dir / "near.vmi", Dir / "far.vmi"); // absolute, to another link
+    for (const char* link : {"near.vmi", "far.vmi"}) {
+        SCOPED_TRACE(link);
+        const Bytes content = {'v', 'i', 'a', uint8_t(link[0])};
+        ASSERT_TRUE(Save(Path(link), content));
+        EXPECT_TRUE(fs::is_symlink(Dir / link));
+        EXPECT_EQ(Read(real), content);
+        EXPECT_EQ(ModeOf(real), mode_t(0600));
+        EXPECT_EQ(Names(), (std::vector<std::string>{"far.vmi", "near.vmi", "real"}));
+        EXPECT_EQ(fs::directory_iterator(Dir / "real")->path().filename(), "doc.vmi");
+    }
+    // A link to a file not there yet makes that file.
+    fs::create_symlink("made.vmi", Dir / "ahead.vmi");
+    ASSERT_TRUE(Save(Path("ahead.vmi"), {'m'}));
+    EXPECT_TRUE(fs::is_symlink(Dir / "ahead.vmi"));
+    EXPECT_EQ(Read(Path("made.vmi")), Bytes{'m'});
+    // Links that never end save nothing.
+    fs::create_symlink("loop-b", Dir / "loop-a");
+    fs::create_symlink("loop-a", Dir / "loop-b");
+    EXPECT_FALSE(Save(Path("loop-a"), {'x'}));
+    EXPECT_TRUE(fs::is_symlink(Dir / "loop-a"));
+}
+
+TEST_F(MyFileTest, OneTemporaryNamePerTarget) {
+    namespace fs = std::filesystem;
+    const std::string target = Write("doc.vmi", {'o', 'l', 'd'});
+    const std::string temp = TMyFile::TempNameFor(target);
+    EXPECT_EQ(fs::path(temp).parent_path(), Dir);
+    // What an interrupted save left behind is replaced by the next save.
+    Write(fs::path(temp).filename().string(), Bytes(100000, 'k'));
+    ASSERT_TRUE(Save(target, {'n', 'e', 'w'}));
+    EXPECT_EQ(Names(), std::vector<std::string>{"doc.vmi"});
+    // A link planted at the temporary name is removed, never written through.
+    const std::string other = Write("other", {'o'});
+    fs::create_symlink(other, temp);
+    ASSERT_TRUE(Save(target, {'2'}));
+    EXPECT_EQ(Read(other), Bytes{'o'});
+    EXPECT_EQ(Read(target), Bytes{'2'});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"doc.vmi", "other"}));
+    // A save that fails part way removes its temporary file and keeps the old one.
+    bool saved;
+    {
+        const FileSizeLimit limit(4096);
+        saved = Save(target, Bytes(10000, 'z'));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Read(target), Bytes{'2'});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"doc.vmi", "other"}));
 }
 
 TEST(MoveBytes, ForwardOverlapTowardTheStart) {
