@@ -221,10 +221,13 @@ struct TDocData {
     uint8_t EventsIncomplete = 0;
     std::vector<TLayerData> Layers;
     TMyMemory Events{1};
+    // Every layer was whole but the event section ended early.
+    bool EventsCut = false;
 };
 
-// Reads and checks the whole file; false when any part of it is missing or
-// out of range. Every length is checked against the bytes left before use.
+// Reads and checks the whole file; false when any part of it up to the event
+// section is missing or out of range. Every length is checked against the bytes
+// left before use.
 bool ReadDocument(const std::string& path, TDocData& doc) {
     const int64_t fileSize = FileSizeByName(path);
     TMyFile file;
@@ -268,10 +271,12 @@ bool ReadDocument(const std::string& path, TDocData& doc) {
         DecodeLayer(code.data(), codeBytes, layer.Image);
     }
 
-    if (eventBytes > left) return false;
+    doc.EventsCut = eventBytes > left;
+    if (doc.EventsCut) return true;
     doc.Events = TMyMemory(std::max(eventBytes, 1));
     doc.Events.SetSize(eventBytes);
-    return take(doc.Events.GetData(), eventBytes);
+    doc.EventsCut = !take(doc.Events.GetData(), eventBytes);
+    return true;
 }
 
 } // namespace
@@ -343,13 +348,13 @@ TDocLoadStatus TPaper::LoadFromFile(const std::string& path, TEventPacket& packe
     SetEventsIncomplete(doc.EventsIncomplete);
 
     // An empty event section holds no record at all: the events stay incomplete.
-    if (doc.Events.Size == 0) {
+    if (doc.Events.Size == 0 && !doc.EventsCut) {
         packet.Clear();
         SetEventsIncomplete(1);
         return TDocLoadStatus::Loaded;
     }
     bool locked = false;
-    if (!packet.LoadAndValidate(doc.Events, locked)) {
+    if (doc.EventsCut || !packet.LoadAndValidate(doc.Events, locked)) {
         packet.Clear();
         SetEventsIncomplete(1);
         return TDocLoadStatus::EventsDamaged;

@@ -239,6 +239,16 @@ struct DocFixture {
 
 class PaperFileTest : public TempFolder {};
 
+// The record of MakeDocument's edits.
+void RecordDocument(TEventPacket& record, int32_t w, int32_t h) {
+    record.RecordNewCanvas(w, h);
+    record.RecordAddLayer(ModeAdd);
+    record.RecordAddLayer(ModeSubtract);
+    record.RecordLayerOpacity(1, 77);
+    record.RecordLayerVisible(2, false);
+    record.RecordSelectLayer(1);
+}
+
 // A document with three layers of every mode, random pixels in parts, and a record.
 void MakeDocument(TPaper& paper, TEventPacket& record, int32_t w, int32_t h) {
     ASSERT_TRUE(paper.NewCanvas("NONAME", w, h));
@@ -256,12 +266,14 @@ void MakeDocument(TPaper& paper, TEventPacket& record, int32_t w, int32_t h) {
         image.DropPlainTiles();
     }
     layers.SetActive(1);
-    record.RecordNewCanvas(w, h);
-    record.RecordAddLayer(ModeAdd);
-    record.RecordAddLayer(ModeSubtract);
-    record.RecordLayerOpacity(1, 77);
-    record.RecordLayerVisible(2, false);
-    record.RecordSelectLayer(1);
+    RecordDocument(record, w, h);
+}
+
+// The bytes of MakeDocument's event section, the end mark included.
+std::size_t EventSectionBytes(int32_t w, int32_t h) {
+    TEventPacket record;
+    RecordDocument(record, w, h);
+    return std::size_t(record.Stream.Size) + End.size();
 }
 
 struct TDocument {
@@ -274,7 +286,8 @@ struct DocumentFormat {
     using Thing = TDocument;
     static constexpr const char* Ending = ".vmi";
     static constexpr std::size_t MagicSize = 4;
-    static constexpr std::size_t Tail = 0;
+    // Without its event section a document still gives its picture.
+    static inline const std::size_t Tail = EventSectionBytes(150, 70);
     static constexpr int Fixtures = 2;
     static void Make(int i, TDocument& d) {
         if (i == 0) {
@@ -458,6 +471,54 @@ TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
     EXPECT_EQ(back.LoadFromFile(again, loaded), TDocLoadStatus::EventsDamaged);
 }
 
+TEST_F(PaperFileTest, DocumentCutInItsEventSectionOpensItsLayers) {
+    TPaper source;
+    TEventPacket written;
+    MakeDocument(source, written, 150, 70);
+    const std::string whole = Path("whole.vmi");
+    ASSERT_EQ(source.SaveToFile(whole, written), TDocSaveStatus::Saved);
+    const Bytes file = Read(whole);
+    const std::size_t events = EventSectionBytes(150, 70);
+    ASSERT_GT(file.size(), events);
+    // Every cut from the section's first byte to its last but one, and a length
+    // promising more than the file holds.
+    std::vector<std::pair<std::string, Bytes>> cases;
+    for (std::size_t kept = 0; kept < events; ++kept)
+        cases.emplace_back("cut after " + std::to_string(kept) + " event bytes",
+                           Bytes(file.begin(), file.end() - std::ptrdiff_t(events - kept)));
+    Bytes longer = file;
+    longer[24] = uint8_t(events + 1);
+    cases.emplace_back("event length past the file", longer);
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TPaper paper;
+        TEventPacket record;
+        record.RecordNewCanvas(9, 9);
+        ASSERT_EQ(paper.LoadFromFile(Write("cut.vmi", bytes), record),
+                  TDocLoadStatus::EventsDamaged);
+        EXPECT_EQ(record.Stream.Size, 0);
+        EXPECT_EQ(paper.EventsIncomplete, 1);
+        const TLayerMng& a = *source.Layers;
+        const TLayerMng& b = *paper.Layers;
+        ASSERT_EQ(b.GetLastIndex(), a.GetLastIndex());
+        EXPECT_EQ(b.GetActiveIndex(), a.GetActiveIndex());
+        EXPECT_EQ(b.GetPaperColor(), a.GetPaperColor());
+        for (int32_t i = 0; i <= a.GetLastIndex(); ++i) {
+            EXPECT_EQ(b.GetMode(i), a.GetMode(i)) << i;
+            EXPECT_EQ(b.GetOpacity(i), a.GetOpacity(i)) << i;
+            EXPECT_EQ(RgbPixels(b.GetLayer(i)->Image), RgbPixels(a.GetLayer(i)->Image)) << i;
+        }
+    }
+    // One byte into the last layer's code, and the file is refused.
+    TPaper paper;
+    TEventPacket record;
+    EXPECT_EQ(paper.LoadFromFile(
+                  Write("short.vmi", Bytes(file.begin(), file.end() - std::ptrdiff_t(events + 1))),
+                  record),
+              TDocLoadStatus::UnknownFormat);
+    EXPECT_FALSE(paper.HasCanvas());
+}
+
 TEST_F(PaperFileTest, OddCodesLoadSafely) {
     struct Case {
         const char* name;
@@ -501,7 +562,6 @@ TEST_F(PaperFileTest, OddCodesLoadSafely) {
 TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
     using Edit = std::function<void(DocFixture&)>;
     const DocFixture good;
-    const size_t size = good.Build().size();
     const std::vector<std::pair<const char*, Edit>> cases = {
         {"empty file", [](DocFixture& s) { s.Cut = 0; }},
         {"header cut short", [](DocFixture& s) { s.Cut = 31; }},
@@ -523,9 +583,7 @@ TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
         {"huge code length", [](DocFixture& s) { s.Layers[0].CodeLength = 0x7FFFFFFF; }},
         {"layer record cut short", [](DocFixture& s) { s.Cut = 32 + 16 + 6; }},
         {"code cut short", [](DocFixture& s) { s.Cut = 32 + 16 + 12 + 2; }},
-        {"event length past the file", [](DocFixture& s) { s.EventLength = 9; }},
         {"negative event length", [](DocFixture& s) { s.EventLength = -1; }},
-        {"event section cut short", [size](DocFixture& s) { s.Cut = size - 1; }},
     };
     for (const auto& [name, edit] : cases) {
         DocFixture doc;
