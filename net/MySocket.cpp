@@ -77,6 +77,10 @@ void TMySocket::ResetSlot(TMemberSlot& slot) {
     slot.FrameEnd = 0;
     slot.Incoming.Clear();
     ++slot.Generation;
+    slot.AcceptedAt = 0;
+    slot.WaitingSince = 0;
+    slot.Recent.clear();
+    slot.RecentBytes = 0;
 }
 
 void TMySocket::ResetSession() {
@@ -300,6 +304,8 @@ void TMySocket::ServerClientConnect(INetConnection* connection) {
     FConnections.push_back(connection);
     slot.SendPos = QueueEnd();
     slot.FrameEnd = slot.SendPos;
+    slot.AcceptedAt = now;
+    slot.WaitingSince = now;
     ++MemberCount;
     ++JoinsPending;
     LastJoinerSlot = s;
@@ -325,19 +331,31 @@ void TMySocket::ServerClientRead(INetConnection* connection, const uint8_t* data
     const int32_t s = SlotOf(connection);
     if (s < 1 || data == nullptr || count <= 0) return;
     BytesReceived += count;
+    const uint32_t now = FClock.NowMs();
     const uint32_t generation = Members[s].Generation;
     int64_t done = 0;
     while (done < count) {
         const auto chunk = int32_t(std::min<int64_t>(count - done, kNetBufferSize));
         Members[s].Incoming.WriteBuf(data + done, chunk);
         done += chunk;
-        if (!ProcessHostFrames(s) || Members[s].Generation != generation) break;
+        if (!ProcessHostFrames(s, now) || Members[s].Generation != generation) break;
         Compact(Members[s].Incoming);
     }
     Flush();
 }
 
-bool TMySocket::ProcessHostFrames(int32_t s) {
+bool TMySocket::ChargeSender(TMemberSlot& slot, uint32_t now, int32_t bytes) {
+    auto& recent = slot.Recent;
+    while (!recent.empty() && ElapsedMoreThan(now, recent.front().first, kSendWindowMs - 1)) {
+        slot.RecentBytes -= recent.front().second;
+        recent.pop_front();
+    }
+    recent.emplace_back(now, bytes);
+    slot.RecentBytes += bytes;
+    return slot.RecentBytes <= kMaxSentBytes && int64_t(recent.size()) <= kMaxSentFrames;
+}
+
+bool TMySocket::ProcessHostFrames(int32_t s, uint32_t now) {
     TMemberSlot& slot = Members[s];
     const uint32_t generation = slot.Generation;
     TMyMemory& in = slot.Incoming;
@@ -354,6 +372,12 @@ bool TMySocket::ProcessHostFrames(int32_t s) {
             return false;
         }
         if (in.GetRemaining() - kFrameHeaderSize < length) break;
+        // A flood is its sender's cost: past the budget the sender goes, and the
+        // frame with it.
+        if (!ChargeSender(slot, now, kFrameHeaderSize + length)) {
+            DropSlot(s);
+            return false;
+        }
         const uint8_t* payload = header + kFrameHeaderSize;
         in.SkipRead(kFrameHeaderSize + length);
         if (!slot.Admitted) {
@@ -416,6 +440,8 @@ void TMySocket::ServerClientWritable(INetConnection*) {
 
 void TMySocket::Depart(int32_t s) {
     TMemberSlot& slot = Members[s];
+    // A joiner gone before its login ends its join.
+    if (!slot.LoginReceived && s == LastJoinerSlot) JoinBusy = 0;
     const int32_t index = slot.Connection;
     if (index >= 0 && index < int32_t(FConnections.size())) {
         FConnections.erase(FConnections.begin() + index);
@@ -431,6 +457,8 @@ void TMySocket::Depart(int32_t s) {
     slot.CloseWhenSent = false;
     slot.FrameEnd = 0;
     slot.Incoming.Clear();
+    slot.Recent.clear();
+    slot.RecentBytes = 0;
     ++slot.Generation;
     --MemberCount;
     ++LeavesPending;
@@ -590,13 +618,31 @@ void TMySocket::FlushHost() {
         AppendFrame(nfKeepAlive, OwnId, -1, zero, 4);
         LastKeepAlive = now;
     }
+    CloseLateLogins(now);
     for (int32_t s = 1; s < kMaxMembers; ++s) {
-        if (Members[s].Present) FlushSlot(s);
+        if (Members[s].Present) FlushSlot(s, now);
     }
     CompactQueue(false);
 }
 
-void TMySocket::FlushSlot(int32_t s) {
+void TMySocket::CloseLateLogins(uint32_t now) {
+    for (int32_t s = 1; s < kMaxMembers; ++s) {
+        const TMemberSlot& slot = Members[s];
+        if (slot.Present && !slot.LoginReceived &&
+            ElapsedMoreThan(now, slot.AcceptedAt, kLoginDeadlineMs))
+            DropSlot(s);
+    }
+}
+
+bool TMySocket::OthersKeepUp(int32_t s) const {
+    for (int32_t t = 1; t < kMaxMembers; ++t) {
+        if (t != s && Members[t].Present && QueueEnd() - Members[t].SendPos > kMaxBacklog)
+            return false;
+    }
+    return true;
+}
+
+void TMySocket::FlushSlot(int32_t s, uint32_t now) {
     TMemberSlot& slot = Members[s];
     if (slot.Connection < 0 || slot.Connection >= int32_t(FConnections.size())) return;
     INetConnection* connection = FConnections[slot.Connection];
@@ -609,6 +655,7 @@ void TMySocket::FlushSlot(int32_t s) {
             const int64_t step = std::min(taken, n);
             slot.SendPos += step;
             BytesSent += step;
+            slot.WaitingSince = now;
             continue;
         }
         if (slot.SendPos >= QueueEnd()) break;
@@ -625,10 +672,12 @@ void TMySocket::FlushSlot(int32_t s) {
         }
     }
     const bool inFrame = slot.SendPos < slot.FrameEnd;
-    if ((slot.CloseWhenSent && slot.SendPos >= slot.CloseAt && !inFrame) ||
-        QueueEnd() - slot.SendPos > kMaxBacklog) {
+    if (!inFrame) slot.WaitingSince = now;
+    // A member is dropped for its backlog only when it is the one not reading.
+    const bool stalled = inFrame && ElapsedMoreThan(now, slot.WaitingSince, kStalledMs);
+    const bool behind = QueueEnd() - slot.SendPos > kMaxBacklog && OthersKeepUp(s);
+    if ((slot.CloseWhenSent && slot.SendPos >= slot.CloseAt && !inFrame) || stalled || behind)
         DropSlot(s);
-    }
 }
 
 void TMySocket::FlushMember() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,9 +46,18 @@ constexpr int32_t kMaxMembers = 8; // ids 0..7, the host is 0
 constexpr uint32_t kKeepAliveMs = 30000;
 constexpr uint32_t kJoinTimeoutMs = 30000;
 constexpr uint32_t kHostSilenceMs = 90000; // three keep-alive periods
+// host: a connection whose login has not come this long after its accept is closed
+constexpr uint32_t kLoginDeadlineMs = 10000;
 constexpr int32_t kNetBufferSize = 65536;
-// A peer that leaves more than this unsent is disconnected.
-constexpr int64_t kMaxBacklog = 16 << 20;
+// host: a member sending more than this in any kSendWindowMs is closed
+constexpr uint32_t kSendWindowMs = 10000;
+constexpr int64_t kMaxSentBytes = 16 << 20;
+constexpr int32_t kMaxSentFrames = 20000;
+// host: a member that takes nothing of what waits for it this long is closed
+constexpr uint32_t kStalledMs = 30000;
+// A peer that leaves more than this unsent is disconnected; on the host only while
+// every other member keeps within it. Twice what one sender may send in a window.
+constexpr int64_t kMaxBacklog = 2 * kMaxSentBytes;
 // Data of one member waiting to be read; past it the sender is disconnected.
 constexpr int32_t kMaxReceived = 64 << 20;
 // The send queue never grows past this; a frame that does not fit is not queued.
@@ -81,6 +91,14 @@ struct TMemberSlot {
     TMyMemory Incoming{kNetBufferSize};
     // host: changes whenever the slot is taken or freed
     uint32_t Generation = 0;
+    // host: clock time of the accept
+    uint32_t AcceptedAt = 0;
+    // host: since when frames due to this member have waited without it taking a byte
+    uint32_t WaitingSince = 0;
+    // host: arrival time and size of each frame from this connection in the last
+    // kSendWindowMs, and their sum
+    std::deque<std::pair<uint32_t, int32_t>> Recent;
+    int64_t RecentBytes = 0;
 };
 
 class TMySocket {
@@ -192,7 +210,12 @@ private:
     bool AppendFrame(int32_t kind, int32_t sender, int32_t destination, const void* payload,
                      int32_t length);
     int32_t SlotOf(const INetConnection* connection) const;
-    bool ProcessHostFrames(int32_t slot);
+    bool ProcessHostFrames(int32_t slot, uint32_t now);
+    // Counts a frame from the slot's connection; false when it is past the sender's budget.
+    bool ChargeSender(TMemberSlot& slot, uint32_t now, int32_t bytes);
+    void CloseLateLogins(uint32_t now);
+    // No member but the one in slot has more than kMaxBacklog waiting.
+    bool OthersKeepUp(int32_t slot) const;
     bool ProcessMemberFrames();
     bool AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t length);
     void HandleLogin(int32_t slot, const uint8_t* payload);
@@ -200,7 +223,7 @@ private:
     void HandleMemberList(const uint8_t* payload);
     void StoreChat(int32_t slot, const uint8_t* payload, int32_t length);
     void FlushHost();
-    void FlushSlot(int32_t slot);
+    void FlushSlot(int32_t slot, uint32_t now);
     void FlushMember();
     void CompactQueue(bool force);
     void Depart(int32_t slot);

@@ -47,6 +47,12 @@ int TQtNetDriver::ListenPort() const {
     return FServer ? int(FServer->serverPort()) : -1;
 }
 
+void TQtNetDriver::Forget(const TQtConnection* connection) {
+    std::erase_if(FConnections, [connection](const QPointer<TQtConnection>& c) {
+        return c.isNull() || c.data() == connection;
+    });
+}
+
 void TQtNetDriver::Accept() {
     while (FServer && FServer->hasPendingConnections()) {
         QTcpSocket* socket = FServer->nextPendingConnection();
@@ -93,7 +99,8 @@ void TQtNetDriver::CloseAll() {
 TQtConnection::TQtConnection(TQtNetDriver* driver, QTcpSocket* socket, bool host)
     : FDriver(driver), FSocket(socket), FHost(host), FConnected(host) {
     socket->setParent(this);
-    QObject::connect(socket, &QTcpSocket::readyRead, this, [this] { ReadAll(); });
+    socket->setReadBufferSize(ReadBufferCap);
+    QObject::connect(socket, &QTcpSocket::readyRead, this, [this] { ReadSome(); });
     QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (FClosed || !FDriver || FDriver->FSocket == nullptr) return;
         if (FHost) {
@@ -141,6 +148,7 @@ void TQtConnection::Close() {
 }
 
 void TQtConnection::Release() {
+    if (FDriver) FDriver->Forget(this);
     FSocket->disconnect(this);
     FSocket->abort();
     deleteLater();
@@ -151,6 +159,29 @@ std::string TQtConnection::RemoteAddress() const {
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok);
     return (ok ? QHostAddress(v4).toString() : address.toString()).toStdString();
+}
+
+void TQtConnection::ReadSome() {
+    FReadQueued = false;
+    const QPointer<TQtConnection> self(this);
+    qint64 budget = ReadBudget;
+    while (self && !FClosed && FSocket->bytesAvailable() > 0 && budget > 0) {
+        const QByteArray chunk = FSocket->read(std::min<qint64>(65536, budget));
+        if (chunk.isEmpty() || !FDriver || FDriver->FSocket == nullptr) return;
+        budget -= chunk.size();
+        const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.constData());
+        if (FHost) {
+            FDriver->FSocket->ServerClientRead(this, bytes, chunk.size());
+        } else {
+            FDriver->FSocket->ClientRead(bytes, chunk.size());
+        }
+    }
+    // The socket signals no more for bytes it holds already.
+    if (self && !FClosed && !FReadQueued && FSocket->bytesAvailable() > 0) {
+        FReadQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { ReadSome(); }, Qt::QueuedConnection);
+    }
 }
 
 void TQtConnection::ReadAll() {

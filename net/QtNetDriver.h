@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstddef>
 #include <vector>
 
 class QTcpServer;
@@ -31,6 +32,9 @@ public:
     bool Connect(const std::string& address, int port) override;
     void CloseAll() override;
 
+    // Accepted connections not yet released.
+    std::size_t AcceptedCount() const { return FConnections.size(); }
+
 private:
     friend class TQtConnection;
 
@@ -43,6 +47,8 @@ private:
     int FConnectTimeoutMs;
 
     void Accept();
+    // A released connection is forgotten.
+    void Forget(const TQtConnection* connection);
 };
 
 // One socket; it deletes itself later, never inside one of its own signals.
@@ -50,6 +56,11 @@ class TQtConnection final : public QObject, public INetConnection {
 public:
     // Unsent bytes above which the socket counts as blocked.
     static constexpr qint64 SendCap = 256 * 1024;
+    // Bytes read from the socket per event; more wait for a later turn of the loop, so
+    // that one busy peer cannot hold it.
+    static constexpr qint64 ReadBudget = 256 * 1024;
+    // Bytes the socket takes from the system before the peer is made to wait.
+    static constexpr qint64 ReadBufferCap = 1024 * 1024;
 
     TQtConnection(TQtNetDriver* driver, QTcpSocket* socket, bool host);
     ~TQtConnection() override;
@@ -68,7 +79,10 @@ private:
     bool FHost;
     bool FConnected;
     bool FClosed = false;
+    bool FReadQueued = false;
 
+    // Reads up to ReadBudget bytes and queues the rest for a later event.
+    void ReadSome();
     void ReadAll();
     void Finish(bool error);
     void Release();

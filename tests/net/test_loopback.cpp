@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,5 +114,33 @@ TEST(Loopback, HostAndTwoMembersExchangeDataChatAndDepartures) {
         ASSERT_TRUE(WaitFor([&] { return late->State == ssConnectFailed; }));
     }
     QTest::qWait(50); // let closed sockets delete themselves
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Loopback, DriverForgetsEveryReleasedConnection) {
+    int argc = 1;
+    char name[] = "test_loopback";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    {
+        auto owned = std::make_unique<TQtNetDriver>(2000);
+        TQtNetDriver* driver = owned.get();
+        TMySocket host(std::move(owned), SystemClock());
+        ASSERT_TRUE(host.Listen(0, "HOST", "pw"));
+        const quint16 port = quint16(host.GetListenPort());
+        // Connections that come and go at once, some before the host has even seen them.
+        for (int i = 0; i < 1000; ++i) {
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(client.waitForConnected(5000)) << i;
+            if (i % 2 == 0) QCoreApplication::processEvents();
+            client.abort();
+            if (i % 10 == 0) QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(WaitFor([&] { return driver->AcceptedCount() == 0 && host.MemberCount == 1; }));
+        EXPECT_GT(host.LeavesPending, 0);
+        EXPECT_EQ(host.JoinBusy, 0); // every joiner left before its login
+    }
+    QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -258,7 +258,8 @@ protected:
 
 TEST_F(HostAtWrap, JoinBusyRefusesForThirtySeconds) {
     const uint32_t t0 = Clock.Now;
-    Accept();
+    // Logged in, so only the join step can end its join.
+    Feed(Accept(), MakeFrame(nfLogin, 1, 0, LoginPayload("A", "pw")));
     EXPECT_EQ(Socket->JoinBusy, 1);
     Clock.Advance(10000);
     TFakeConnection* second = Accept();
@@ -274,13 +275,14 @@ TEST_F(HostAtWrap, JoinBusyRefusesForThirtySeconds) {
 }
 
 TEST_F(HostAtWrap, KeepAliveOnlyAfterTheFirstLogin) {
-    TFakeConnection* a = Accept();
+    TFakeConnection* silent = Accept();
     Clock.Advance(40000);
     Socket->Flush();
-    EXPECT_EQ(Parse(a->Sent).size(), 1u); // the welcome alone
+    EXPECT_EQ(Parse(silent->Sent).size(), 1u); // the welcome alone
     EXPECT_EQ(Socket->LoggedIn, 0);
 
     Clock.Now = 0xFFFFA000u; // the next 30 s cross the wrap
+    TFakeConnection* a = Accept();
     Socket->LastKeepAlive = Clock.Now;
     Feed(a, MakeFrame(nfLogin, 1, 0, LoginPayload("A", "pw")));
     Socket->AdmitMember(1);
@@ -530,6 +532,188 @@ TEST_F(Host, QueueKeepsOnlyWhatAPresentMemberStillNeeds) {
     Socket->ServerClientDisconnect(a);
     Socket->Flush();
     EXPECT_EQ(Socket->SendQueue.Size, 0);
+}
+
+TEST_F(Host, SilentConnectionsAreClosedTenSecondsAfterTheirAccept) {
+    // Whatever the join step does: here it lets every connection in at once.
+    std::vector<TFakeConnection*> silent;
+    for (int i = 0; i < 7; ++i) {
+        silent.push_back(Accept());
+        Socket->SetJoinBusy(false);
+        Clock.Advance(1000);
+    }
+    EXPECT_EQ(Socket->MemberCount, 8);
+    EXPECT_TRUE(Accept()->Closed); // every slot is taken
+    // The first came 7 s ago; 3 s later it has had its 10 s.
+    Clock.Advance(3000);
+    Socket->OnTimer();
+    EXPECT_FALSE(silent[0]->Closed);
+    Clock.Advance(1);
+    Socket->OnTimer();
+    EXPECT_TRUE(silent[0]->Closed);
+    EXPECT_FALSE(silent[1]->Closed);
+    EXPECT_FALSE(Socket->IsMemberPresent(1));
+    EXPECT_EQ(Socket->LeavesPending, 1);
+    EXPECT_EQ(Socket->LastLeaverSlot, 1);
+    Clock.Advance(6000);
+    Socket->OnTimer();
+    for (TFakeConnection* c : silent) EXPECT_TRUE(c->Closed);
+    EXPECT_EQ(Socket->MemberCount, 1);
+    // The slot is free for the next one, which a login keeps.
+    TFakeConnection* next = Accept();
+    EXPECT_FALSE(next->Closed);
+    EXPECT_EQ(Socket->LastJoinerSlot, 1);
+    EXPECT_EQ(OfKind(Parse(next->Sent), nfWelcome).size(), 1u);
+    Feed(next, MakeFrame(nfLogin, 1, 0, LoginPayload("LATE", "pw")));
+    Clock.Advance(60000);
+    Socket->OnTimer();
+    EXPECT_FALSE(next->Closed);
+    EXPECT_TRUE(Socket->IsMemberLoggedIn(1));
+}
+
+TEST_F(Host, JoinerLeavingBeforeItsLoginLetsTheNextJoinIn) {
+    TFakeConnection* gone = Accept();
+    EXPECT_EQ(Socket->JoinBusy, 1);
+    Clock.Advance(100);
+    Socket->ServerClientDisconnect(gone);
+    EXPECT_EQ(Socket->JoinBusy, 0);
+    EXPECT_EQ(Socket->LeavesPending, 1);
+    TFakeConnection* next = Accept();
+    EXPECT_FALSE(next->Closed);
+    EXPECT_EQ(Socket->LastJoinerSlot, 1);
+    EXPECT_EQ(Socket->JoinBusy, 1);
+    // A member that leaves while another joins leaves the join as it is.
+    Socket->SetJoinBusy(false);
+    TFakeConnection* third = Accept();
+    Socket->ServerClientDisconnect(next);
+    EXPECT_EQ(Socket->JoinBusy, 1);
+    EXPECT_FALSE(third->Closed);
+}
+
+namespace {
+
+// The data frames a connection received from one sender, their payloads joined.
+Bytes DataFrom(const TFakeConnection& c, int32_t sender) {
+    Bytes all;
+    for (const Frame& f : OfKind(Parse(c.Sent), nfData))
+        if (f.Sender == sender) all.insert(all.end(), f.Payload.begin(), f.Payload.end());
+    return all;
+}
+
+} // namespace
+
+TEST_F(Host, FloodingMemberIsClosedAndTheOthersKeepEachOthersFrames) {
+    struct Case {
+        const char* Name;
+        int32_t Payload; // of each flood frame
+        int32_t PerStep; // flood frames every 10 ms
+    };
+    for (const Case c : {Case{"bytes", 4080, 200}, Case{"frames", 1, 400}}) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Connections.clear();
+        int32_t ida = 0, idb = 0, idf = 0;
+        TFakeConnection* a = Join("A", &ida);
+        TFakeConnection* b = Join("B", &idb);
+        TFakeConnection* flooder = Join("F", &idf);
+        a->Sent.clear();
+        b->Sent.clear();
+        const Bytes flood = MakeFrame(nfData, idf, -1, Pattern(c.Payload, 9));
+        Bytes burst;
+        for (int32_t i = 0; i < c.PerStep; ++i)
+            burst.insert(burst.end(), flood.begin(), flood.end());
+        Bytes fromA, fromB;
+        // Two seconds of flood; the honest ones read 64 KiB each step.
+        for (int32_t step = 0; step < 200; ++step) {
+            a->Budget = b->Budget = 65536;
+            if (!flooder->Closed) Feed(flooder, burst);
+            const Bytes pa = Pattern(40, uint8_t(step)), pb = Pattern(30, uint8_t(step + 100));
+            Feed(a, MakeFrame(nfData, ida, -1, pa));
+            Feed(b, MakeFrame(nfData, idb, -1, pb));
+            fromA.insert(fromA.end(), pa.begin(), pa.end());
+            fromB.insert(fromB.end(), pb.begin(), pb.end());
+            Clock.Advance(10);
+            Socket->OnTimer();
+        }
+        EXPECT_TRUE(flooder->Closed);
+        EXPECT_FALSE(Socket->IsMemberPresent(idf));
+        EXPECT_LE(Socket->Members[size_t(idf)].Received.Size, kMaxSentBytes);
+        // The honest ones stayed and, once they read freely, have every frame.
+        a->Budget = b->Budget = -1;
+        Socket->OnTimer();
+        EXPECT_FALSE(a->Closed);
+        EXPECT_FALSE(b->Closed);
+        EXPECT_EQ(DataFrom(*a, idb), fromB);
+        EXPECT_EQ(DataFrom(*b, ida), fromA);
+        EXPECT_EQ(TakeData(*Socket, ida), fromA);
+        EXPECT_EQ(TakeData(*Socket, idb), fromB);
+    }
+}
+
+TEST_F(Host, MemberThatNeverReadsIsDroppedAndTheOthersKept) {
+    struct Case {
+        const char* Name;
+        int32_t Frames;     // data frames the host sends each second
+        uint32_t DroppedBy; // ms after the first frame
+    };
+    // Light traffic: after 30 s of waiting; heavy: once past the backlog cap.
+    for (const Case c : {Case{"light", 1, kStalledMs + 1000},
+                         Case{"heavy", int32_t(kMaxBacklog / 4096) + 2, 1000}}) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        Connections.clear();
+        TFakeConnection* deaf = Join("D");
+        TFakeConnection* b = Join("B");
+        TFakeConnection* others = Join("C");
+        deaf->Budget = 0;
+        b->Sent.clear();
+        others->Sent.clear();
+        const Bytes p = Pattern(4080, 1);
+        uint32_t elapsed = 0;
+        int32_t sent = 0;
+        while (!deaf->Closed && elapsed <= c.DroppedBy) {
+            for (int32_t i = 0; i < c.Frames; ++i) {
+                Socket->SendData(-1, p.data(), int32_t(p.size()));
+                ++sent;
+                if (i % 64 == 0) Socket->Flush();
+            }
+            Socket->Flush();
+            if (elapsed + 1000 < c.DroppedBy) {
+                EXPECT_FALSE(deaf->Closed) << elapsed;
+            }
+            Clock.Advance(1000);
+            elapsed += 1000;
+            Socket->OnTimer();
+        }
+        EXPECT_TRUE(deaf->Closed);
+        EXPECT_FALSE(Socket->IsMemberPresent(1));
+        EXPECT_FALSE(b->Closed);
+        EXPECT_FALSE(others->Closed);
+        EXPECT_EQ(int32_t(OfKind(Parse(b->Sent), nfData).size()), sent);
+        EXPECT_EQ(int32_t(OfKind(Parse(others->Sent), nfData).size()), sent);
+    }
+}
+
+TEST_F(Host, MembersBehindTogetherStayUntilTheyStopReading) {
+    TFakeConnection* slow[2] = {Join("S1"), Join("S2")};
+    TFakeConnection* fine = Join("C");
+    const Bytes p = Pattern(4080, 1);
+    for (int64_t i = 0; i < kMaxBacklog / 4096 + 2; ++i) {
+        for (TFakeConnection* c : slow) c->Budget = 1000;
+        Socket->SendData(-1, p.data(), 4080);
+        Socket->Flush();
+    }
+    for (TFakeConnection* c : slow) EXPECT_FALSE(c->Closed);
+    // Still reading, a little: they stay.
+    Clock.Advance(kStalledMs);
+    for (TFakeConnection* c : slow) c->Budget = 10;
+    Socket->OnTimer();
+    for (TFakeConnection* c : slow) EXPECT_FALSE(c->Closed);
+    // Reading nothing for longer than that: they go.
+    Clock.Advance(kStalledMs + 1);
+    Socket->OnTimer();
+    for (TFakeConnection* c : slow) EXPECT_TRUE(c->Closed);
+    EXPECT_FALSE(fine->Closed);
 }
 
 TEST_F(Host, PeerPastTheBacklogCapIsDisconnected) {
@@ -812,10 +996,15 @@ TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
     const Bytes frame = MakeFrame(nfData, 1, -1, Pattern(4080, 1));
     for (int i = 0; i < 256; ++i) batch.insert(batch.end(), frame.begin(), frame.end());
     const int batches = kMaxReceived / (256 * 4080) + 1;
-    for (int i = 0; i < batches && !a->Closed; ++i) Feed(a, batch);
+    // A mebibyte a second keeps within what a sender may send.
+    for (int i = 0; i < batches && !a->Closed; ++i) {
+        Feed(a, batch);
+        Clock.Advance(1000);
+    }
     EXPECT_TRUE(a->Closed);
     EXPECT_FALSE(Socket->IsMemberPresent(1));
     EXPECT_LE(Socket->MemberDataSize(1), kMaxReceived);
+    EXPECT_GT(Socket->MemberDataSize(1), kMaxReceived - int32_t(batch.size()));
 }
 
 TEST(HostIdentity, NamesTheHostAndAnAddressOrNothing) {
