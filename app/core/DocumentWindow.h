@@ -1,5 +1,6 @@
 // What the tools need of a document window: its document, its client area and
-// the view commands. The document window implements it; tests use a fake.
+// the view commands. The document window's rules (TDrawWinLogic) implement it;
+// tests use a fake.
 #pragma once
 
 #include "app/core/CursorSlots.h"

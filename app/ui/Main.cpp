@@ -2,6 +2,7 @@
 
 #include "app/core/Folders.h"
 #include "app/core/MainMenu.h"
+#include "app/core/ToolMode.h"
 #include "app/ui/Cursors.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
@@ -35,8 +36,9 @@ QString Qs(const char* text) {
 } // namespace
 
 TVLMain::TVLMain(TVelmoraApp& app)
-    : FApp(app),
-      FLogic(app.Settings(), app.Texts(), app.Stroke(), app.Boxes(), app.Clock(), *this) {
+    : FApp(app), FLogic(app.Settings(), app.Texts(), app.Stroke(), app.Boxes(), app.Clock(), *this),
+      FDrawServices(app.Stroke(), app.Clock(), app.CursorPos(), app.Screen(), app.Boxes(),
+                    app.Texts()) {
     setObjectName(QStringLiteral("VLMain"));
     setWindowTitle(Qs(MainWindowCaption));
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -66,9 +68,11 @@ TVLMain::TVLMain(TVelmoraApp& app)
             });
     qApp->installEventFilter(this);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (auto* child = qobject_cast<TDrawWindow*>(window)) FActiveChild = child;
+        if (auto* child = qobject_cast<TDrawWindow*>(window)) SetActiveChild(child);
         UpdateMenuItems();
     });
+    FDrawServices.SetUpdateMode = [this](bool on) { SetUpdateMode(on); };
+    FDrawServices.ClearPreview = [this] { ClearPreview(); };
 
     setAcceptDrops(true);
     FLogic.Create(FApp.Services().ProgramPath, FApp.Services().DataFolder);
@@ -121,6 +125,9 @@ void TVLMain::DefineCommands() {
     FCommands.Define("JapaneseItem", [this] { FLogic.SelectLanguage(LangJapanese); });
     FCommands.Define("EnglishItem", [this] { FLogic.SelectLanguage(LangEnglish); });
     FCommands.Define("N24", [this] { FApp.EzHelpWindow().show(); });
+    FCommands.Define(
+        "UndoItem", [this] { FActiveChild->UndoActiveLayer(); },
+        [this] { return FActiveChild != nullptr && FActiveChild->Session().MayRecordEdit(); });
     FCommands.Define("WindowCascadeItem", [this] { MdiArea->cascadeSubWindows(); });
     FCommands.Define("WindowTileItem", [this] { MdiArea->tileSubWindows(); });
     FCommands.Define("WindowMinimizeItem", [this] {
@@ -169,9 +176,7 @@ TDrawWindow* TVLMain::ActiveChild() const {
 }
 
 std::vector<TDrawWindow*> TVLMain::DocumentWindows() const {
-    std::vector<TDrawWindow*> out;
-    for (const TDocument& d : FDocuments) out.push_back(d.Window);
-    return out;
+    return FDocuments;
 }
 
 int TVLMain::DocumentWindowCount() const {
@@ -179,31 +184,39 @@ int TVLMain::DocumentWindowCount() const {
 }
 
 TDrawWindow* TVLMain::CreateChild(const std::string& name) {
-    auto* window = new TDrawWindow;
+    auto* window = new TDrawWindow(FDrawServices, FApp.Cursors(), [this](const QKeyEvent& key) {
+        if (ShortcutKeyDown) ShortcutKeyDown(key);
+    });
     MdiArea->addSubWindow(window);
     window->setWindowTitle(QString::fromStdString(name));
-    FDocuments.push_back({window, window});
-    connect(window, &QObject::destroyed, this, &TVLMain::DocumentGone);
+    FDocuments.push_back(window);
+    connect(window, &TDrawWindow::Destroying, this, &TVLMain::DocumentGone);
     window->show();
     MdiArea->setActiveSubWindow(window);
-    FActiveChild = window;
+    SetActiveChild(window);
     UpdateMenuItems();
     return window;
 }
 
-void TVLMain::DocumentGone(QObject* object) {
-    const auto gone = std::find_if(FDocuments.begin(), FDocuments.end(),
-                                   [object](const TDocument& d) { return d.Object == object; });
+void TVLMain::SetActiveChild(TDrawWindow* child) {
+    FActiveChild = child;
+    if (FDrawServices.Tools != nullptr)
+        FDrawServices.Tools->SetActiveWindow(child != nullptr ? &child->Logic() : nullptr);
+}
+
+void TVLMain::DocumentGone(TDrawWindow* window) {
+    const auto gone = std::find(FDocuments.begin(), FDocuments.end(), window);
     if (gone == FDocuments.end()) return;
-    const bool wasActive = gone->Window == FActiveChild;
+    const bool wasActive = window == FActiveChild;
     FDocuments.erase(gone);
     if (wasActive) {
-        FActiveChild = nullptr;
+        TDrawWindow* next = nullptr;
         const auto history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
-        for (auto it = history.rbegin(); it != history.rend() && !FActiveChild; ++it)
-            for (const TDocument& d : FDocuments)
-                if (d.Window == *it) FActiveChild = d.Window;
-        if (!FActiveChild && !FDocuments.empty()) FActiveChild = FDocuments.back().Window;
+        for (auto it = history.rbegin(); it != history.rend() && !next; ++it)
+            for (TDrawWindow* d : FDocuments)
+                if (d == *it) next = d;
+        if (!next && !FDocuments.empty()) next = FDocuments.back();
+        SetActiveChild(next);
     }
     UpdateMenuItems();
 }

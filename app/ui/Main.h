@@ -3,15 +3,18 @@
 #pragma once
 
 #include "app/core/Commands.h"
+#include "app/core/DrawWinLogic.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QKeyEvent;
 class QMdiArea;
 
 namespace velmora {
@@ -40,6 +43,12 @@ public:
     TDrawWindow* CreateChild(const std::string& name);
     // Destroys every document window without its own close question.
     void DestroyDocumentWindows();
+
+    // What the document windows share; the pen input connects here.
+    TDrawWinServices& DrawServices() { return FDrawServices; }
+    // Where the document windows send their key-downs: the shortcut
+    // dispatcher. Empty: nowhere.
+    std::function<void(const QKeyEvent&)> ShortcutKeyDown;
 
     // Recomputes every menu item's enabled state and check mark.
     void UpdateMenuItems();
@@ -83,20 +92,19 @@ private:
     void ApplyPlacement();
     TClosingPlacement ClosingPlacement() const;
     void FirstActivation();
-    void DocumentGone(QObject* object);
+    void DocumentGone(TDrawWindow* window);
+    // The active document window changed: the tool state follows it.
+    void SetActiveChild(TDrawWindow* child);
 
     TVelmoraApp& FApp;
     TVLMainLogic FLogic;
+    TDrawWinServices FDrawServices;
     TCommands FCommands;
     std::map<std::string, QAction*, std::less<>> FItems;
     std::map<std::string, QMenu*, std::less<>> FMenus;
-    // The document windows in creation order, each with its QObject, which is
-    // all that is left of it when its destruction is signalled.
-    struct TDocument {
-        QObject* Object;
-        TDrawWindow* Window;
-    };
-    std::vector<TDocument> FDocuments;
+    // The document windows in creation order; each leaves the list as its
+    // destruction begins.
+    std::vector<TDrawWindow*> FDocuments;
     TDrawWindow* FActiveChild = nullptr;
     bool FShown = false;
     TLanguageHook FMenuHook;

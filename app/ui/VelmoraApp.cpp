@@ -21,7 +21,10 @@ TVelmoraApp::TVelmoraApp(const TAppServices& services)
 }
 
 TVelmoraApp::~TVelmoraApp() {
-    if (FMain) FMain->DestroyDocumentWindows();
+    if (FMain) {
+        FMain->DestroyDocumentWindows();
+        FMain->DrawServices().Tools = nullptr;
+    }
     FTools.reset();
     FEzHelp.reset();
     FMain.reset();
@@ -43,6 +46,7 @@ void TVelmoraApp::CreateWindows() {
     };
     FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame,
                                             TToolsWindow::TKeyDown());
+    FMain->DrawServices().Tools = &FTools->ToolMode();
 }
 
 void TVelmoraApp::ShowToolWindows() {
@@ -51,6 +55,10 @@ void TVelmoraApp::ShowToolWindows() {
 
 IKeyState& TVelmoraApp::Keys() {
     return *FKeys;
+}
+
+const ICursorPos& TVelmoraApp::CursorPos() const {
+    return *FCursorPos;
 }
 
 } // namespace velmora

@@ -13,6 +13,7 @@
 namespace velmora {
 
 class IClock;
+class ICursorPos;
 class IKeyState;
 class IMessageBoxes;
 class IScreenMetrics;
@@ -72,6 +73,7 @@ public:
     const IClock& Clock() const { return FServices.Clock; }
     const IScreenMetrics& Screen() const { return FServices.Screen; }
     IKeyState& Keys();
+    const ICursorPos& CursorPos() const;
     TCursors& Cursors() { return *FCursors; }
 
     // Opens a file by its extension; true when a document window resulted.

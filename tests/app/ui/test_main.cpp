@@ -4,6 +4,8 @@
 #include "app/core/FakeMessageBoxes.h"
 #include "app/core/Folders.h"
 #include "app/core/MainMenu.h"
+#include "app/core/ToolMode.h"
+#include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/ToolsWin.h"
@@ -17,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -73,7 +76,9 @@ protected:
 
     bool Enabled(const char* id) { return Main().MenuItem(id)->isEnabled(); }
 
+    // Closes the window, answering its question with Yes.
     void CloseDocument(TDrawWindow* w) {
+        Boxes.Answers.push_back(true);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -152,8 +157,8 @@ TEST_F(MainWindow, MenuItemsFollowTheDocumentWindows) {
     ShowMain();
     const auto expectDocumentItems = [&](bool withDocuments) {
         for (std::string_view id : DocumentWindowItems()) {
-            const bool hasCommand = Main().Commands().Defined(id);
-            EXPECT_EQ(Main().MenuItem(id)->isEnabled(), withDocuments && hasCommand) << id;
+            const bool mayRun = Main().Commands().Enabled(id);
+            EXPECT_EQ(Main().MenuItem(id)->isEnabled(), withDocuments && mayRun) << id;
         }
     };
     expectDocumentItems(false);
@@ -347,4 +352,113 @@ TEST_F(MainWindow, ToolWindowsWriteTheirSettingsBeforeTheSettingsGo) {
     App.reset();
     EXPECT_EQ(Settings.Find(setting::ToolX), 33);
     EXPECT_EQ(Settings.Find(setting::ToolY), 44);
+}
+
+TEST_F(MainWindow, TheToolStateFollowsTheActiveDocumentWindow) {
+    Start();
+    ShowMain();
+    TToolMode& tools = App->ToolsWindow().ToolMode();
+    TDrawWindow* a = Main().CreateChild("a");
+    EXPECT_EQ(tools.ActiveWindow(), &a->Logic());
+    TDrawWindow* b = Main().CreateChild("b");
+    EXPECT_EQ(tools.ActiveWindow(), &b->Logic());
+    Main().MdiArea->setActiveSubWindow(a);
+    EXPECT_EQ(tools.ActiveWindow(), &a->Logic());
+    CloseDocument(a);
+    EXPECT_EQ(tools.ActiveWindow(), &b->Logic());
+    CloseDocument(b);
+    EXPECT_EQ(tools.ActiveWindow(), nullptr);
+}
+
+TEST_F(MainWindow, NoAtTheCloseQuestionKeepsTheDocument) {
+    Start();
+    ShowMain();
+    QPointer<TDrawWindow> a = Main().CreateChild("a");
+    a->Session().FPaper.NewCanvas("a", 40, 30);
+    Boxes.Answers = {false};
+    EXPECT_FALSE(a->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(Boxes.Shown.back().Text, "本当に閉じますか？");
+    EXPECT_TRUE(a->Session().FPaper.HasCanvas());
+    EXPECT_EQ(Main().DocumentWindowCount(), 1);
+    EXPECT_EQ(Main().ActiveChild(), a.data());
+}
+
+namespace {
+
+// The document window's canvas with the keyboard focus in the active main window.
+QWidget* FocusCanvas(TVLMain& main, TDrawWindow& window) {
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    window.FormCanvas->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window.FormCanvas);
+    return window.FormCanvas;
+}
+
+} // namespace
+
+TEST_F(MainWindow, CtrlZUndoesOnlyInAWindowThatMayRecord) {
+    Start();
+    ShowMain();
+    TDrawWindow* a = Main().CreateChild("a");
+    TDocSession& s = a->Session();
+    s.FPaper.NewCanvas("a", 40, 30);
+    a->RecompositeAll();
+    Main().UpdateMenuItems();
+    QWidget* canvas = FocusCanvas(Main(), *a);
+    EXPECT_TRUE(Main().MenuItem("UndoItem")->isEnabled());
+
+    // The item is still enabled when the replay starts: the shortcut fires all the same.
+    s.FReplaying = true;
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s.FPackets[0].Stream.Size, 0);
+    a->UndoActiveLayer();
+    EXPECT_EQ(s.FPackets[0].Stream.Size, 0);
+
+    s.FReplaying = false;
+    Main().UpdateMenuItems();
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(test::Content(s.FPackets[0]), (test::Bytes{0x10, 0x01, 0x00}));
+}
+
+TEST_F(MainWindow, TheAltTapLeavesTheMenuBarAlone) {
+    Start();
+    ShowMain();
+    TDrawWindow* a = Main().CreateChild("a");
+    a->Session().FPaper.NewCanvas("a", 40, 30);
+    QWidget* canvas = FocusCanvas(Main(), *a);
+    QTest::keyClick(canvas, Qt::Key_Alt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    EXPECT_EQ(Main().MainMenu1->activeAction(), nullptr);
+    EXPECT_EQ(a->Logic().FAlt.FAltDownCount, 0);
+}
+
+TEST_F(MainWindow, ThePaletteActsOnTheActiveDocumentWindow) {
+    Start();
+    ShowMain();
+    TDrawWindow* a = Main().CreateChild("a");
+    a->Session().FPaper.NewCanvas("a", 40, 30);
+    a->RecompositeAll();
+    QTest::mouseClick(&App->ToolsWindow(), Qt::LeftButton, {}, QPoint(10, 130)); // zoom in
+    EXPECT_EQ(a->Session().FPaper.View.ZoomLevel, 1);
+    EXPECT_EQ(a->windowTitle().toStdString(), a->Session().FPaper.GetTitle());
+}
+
+TEST_F(MainWindow, AMaximisedDocumentWindowCloses) {
+    Start();
+    ShowMain();
+    QPointer<TDrawWindow> a = Main().CreateChild("a");
+    QPointer<TDrawWindow> b = Main().CreateChild("b");
+    b->showMaximized();
+    CloseDocument(b);
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(Main().ActiveChild(), a.data());
+    a->showMaximized();
+    Boxes.Answers = {true};
+    EXPECT_TRUE(Main().close());
+    App.reset();
+    EXPECT_TRUE(a.isNull());
 }
