@@ -187,6 +187,10 @@ TPoint TDrawWinLogic::ZoomPoint(int32_t x, int32_t y) const {
     return velmora::ZoomPoint(FSession->FPaper.View, x, y);
 }
 
+TPoint TDrawWinLogic::ScrollPositions() const {
+    return {FWidget.HBarPosition(), FWidget.VBarPosition()};
+}
+
 void TDrawWinLogic::SetScrollPositions(int32_t horizontal, int32_t vertical) {
     FWidget.SetBarPositions(horizontal, vertical);
 }

@@ -8,6 +8,7 @@
 #include "app/core/DocSession.h"
 #include "app/core/DocumentWindow.h"
 #include "app/core/DrawView.h"
+#include "platform/CursorPos.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,6 @@
 namespace velmora {
 
 class IClock;
-class ICursorPos;
 class IMessageBoxes;
 class IScreenMetrics;
 class TDrawWinLogic;
@@ -90,6 +90,8 @@ public:
     virtual void ApplyBars(const TViewLayout& layout) = 0;
     // Both positions, kept inside the bars' ranges; no scroll notice results.
     virtual void SetBarPositions(int32_t horizontal, int32_t vertical) = 0;
+    // The client point of a screen point.
+    virtual TPoint ScreenToClient(TScreenPoint p) const = 0;
     // Neither maximised nor minimised.
     virtual bool IsNormalState() const = 0;
     virtual void ShowNormal() = 0;
@@ -151,8 +153,12 @@ public:
     void CenterOn(bool refit, int32_t x, int32_t y);
     // Mapping Z: the image point of a client point for zooming.
     TPoint ZoomPoint(int32_t x, int32_t y) const;
-    // The hand drag and the preview move the view; the caller repaints.
+    // The bars' positions (x horizontal, y vertical); the hand drag and the
+    // preview move the view with SetScrollPositions, then repaint.
+    TPoint ScrollPositions() const;
     void SetScrollPositions(int32_t horizontal, int32_t vertical);
+    // A screen point (the tablet's, the cursor's) in client coordinates.
+    TPoint ScreenToClient(TScreenPoint p) const { return FWidget.ScreenToClient(p); }
     TPaintSize ClientSize() const;
 
     // The events. Points are client points.

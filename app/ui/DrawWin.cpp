@@ -184,6 +184,11 @@ void TDrawWindow::SetBarPositions(int32_t horizontal, int32_t vertical) {
     ScrollBar2->setValue(vertical);
 }
 
+TPoint TDrawWindow::ScreenToClient(TScreenPoint p) const {
+    const QPoint c = FormCanvas->mapFromGlobal(QPoint(p.X, p.Y));
+    return {c.x(), c.y()};
+}
+
 bool TDrawWindow::IsNormalState() const {
     return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
 }
@@ -203,6 +208,8 @@ void TDrawWindow::SetCaption(const std::string& caption) {
 }
 
 void TDrawWindow::SetCursor(TCursorSlot slot) {
+    if (slot == FCursorSlot) return;
+    FCursorSlot = slot;
     FormCanvas->setCursor(FCursors.Cursor(slot));
 }
 

@@ -70,6 +70,7 @@ private:
     int32_t VBarPosition() const override;
     void ApplyBars(const TViewLayout& layout) override;
     void SetBarPositions(int32_t horizontal, int32_t vertical) override;
+    TPoint ScreenToClient(TScreenPoint p) const override;
     bool IsNormalState() const override;
     void ShowNormal() override;
     void SetClientSize(int32_t width, int32_t height) override;
@@ -80,6 +81,8 @@ private:
     TDrawWinLogic FLogic;
     const TCursors& FCursors;
     TKeyDown FKeyDown;
+    // The slot shown, so a mouse move that keeps it changes nothing.
+    int FCursorSlot = -1;
 };
 
 } // namespace velmora

@@ -43,6 +43,7 @@ public:
         H = std::clamp(horizontal, 0, HLimit);
         V = std::clamp(vertical, 0, VLimit);
     }
+    TPoint ScreenToClient(TScreenPoint p) const override { return {p.X - 1000, p.Y - 500}; }
     bool IsNormalState() const override { return Normal; }
     void ShowNormal() override { Normal = true; }
     void SetClientSize(int32_t width, int32_t height) override {

@@ -140,6 +140,10 @@ TEST_F(DrawWindowTest, FormAsDesigned) {
     EXPECT_TRUE(Window->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(Canvas()->cursor(), Cursors.Cursor(CursorPoint2));
     EXPECT_EQ(Window->widget(), Canvas());
+    const QPoint global = Canvas()->mapToGlobal(QPoint(30, 40));
+    const TPoint client = Window->Logic().ScreenToClient({global.x(), global.y()});
+    EXPECT_EQ(client.x, 30);
+    EXPECT_EQ(client.y, 40);
     for (QScrollBar* bar : {Window->ScrollBar1, Window->ScrollBar2}) {
         EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(bar->isHidden());
@@ -419,9 +423,17 @@ TEST_F(DrawWindowTest, TheCloseQuestionKeepsTheWindowOnNo) {
 TEST_F(DrawWindowViewTest, TheBarsReactToTheUserOnly) {
     Window->CenterOn(false, 32, 24);
     EXPECT_EQ(Window->ScrollBar1->value(), 640 + 32 - 100);
+    EXPECT_EQ(Window->Logic().ScrollPositions().x, 572);
+    EXPECT_EQ(Window->Logic().ScrollPositions().y, 640 + 24 - 75);
     EXPECT_EQ(Rig.Count("UpdatePreview"), 0);
-    Window->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Window->Logic().SetScrollPositions(600, 610);
+    EXPECT_EQ(Window->ScrollBar1->value(), 600);
+    EXPECT_EQ(Window->ScrollBar2->value(), 610);
+    EXPECT_EQ(Rig.Count("UpdatePreview"), 0);
+    Window->ScrollBar1->setValue(572);
     EXPECT_EQ(Rig.Count("UpdatePreview"), 1);
+    Window->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Rig.Count("UpdatePreview"), 2);
     EXPECT_EQ(Doc().View.MarginX, 68 - 10);
 }
 
