@@ -8,6 +8,8 @@
 #include "app/core/DocSession.h"
 #include "app/core/DocumentWindow.h"
 #include "app/core/DrawView.h"
+#include "app/core/PanelHost.h"
+#include "app/core/WindowIdentity.h"
 #include "platform/CursorPos.h"
 
 #include <cstdint>
@@ -104,7 +106,9 @@ public:
 
 enum class TMouseButton : uint8_t { Left, Right, Middle };
 
-class TDrawWinLogic final : public IDocumentWindow {
+// The tool state sees it as IDocumentWindow, the preview and layer list
+// windows as IPanelDocument.
+class TDrawWinLogic final : public IDocumentWindow, public IPanelDocument {
 public:
     TDrawWinLogic(IDrawWinWidget& widget, TDrawWinServices& services);
     ~TDrawWinLogic() override;
@@ -126,8 +130,9 @@ public:
     void ScrollBarScroll();
 
     bool HasSession() const { return FSession != nullptr; }
-    TDocSession& Session() { return *FSession; }
+    TDocSession& Session() override { return *FSession; }
     const TDocSession& Session() const { return *FSession; }
+    const TWindowIdentity& Identity() const override { return FIdentity; }
 
     // Client point of the last button-down.
     int32_t FDownX = 0;
@@ -143,7 +148,7 @@ public:
     // The operations for the other windows.
     void RefreshView() override;
     void RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) override;
-    void RecompositeAll();
+    void RecompositeAll() override;
     void RecompositeRect(int32_t x, int32_t y, int32_t w, int32_t h);
     void ResetRotation() override;
     void UndoActiveLayer();
@@ -156,10 +161,11 @@ public:
     // The bars' positions (x horizontal, y vertical); the hand drag and the
     // preview move the view with SetScrollPositions, then repaint.
     TPoint ScrollPositions() const;
-    void SetScrollPositions(int32_t horizontal, int32_t vertical);
+    void SetScrollPositions(int32_t horizontal, int32_t vertical) override;
     // A screen point (the tablet's, the cursor's) in client coordinates.
     TPoint ScreenToClient(TScreenPoint p) const { return FWidget.ScreenToClient(p); }
     TPaintSize ClientSize() const;
+    TPaintSize ViewClientSize() const override { return ClientSize(); }
 
     // The events. Points are client points.
     void MouseDown(TMouseButton button, int32_t x, int32_t y);
@@ -196,6 +202,7 @@ private:
     IDrawWinWidget& FWidget;
     TDrawWinServices& FServices;
     std::unique_ptr<TDocSession> FSession;
+    TWindowIdentity FIdentity;
 };
 
 } // namespace velmora

@@ -1,14 +1,12 @@
 // What a document window needs around it in a test: held keys, cursor, clock,
 // screen, message boxes, texts, the brush and the tool state, all fakes or
-// plain objects; with the document every window test starts from and the
-// replay of a recorder into another document.
+// plain objects; with the document every window test starts from.
 #pragma once
 
 #include "app/core/DrawWinLogic.h"
 #include "app/core/FakeMessageBoxes.h"
 #include "app/core/Localize.h"
 #include "app/core/ToolMode.h"
-#include "engine/EventPacket.h"
 #include "engine/Paper.h"
 #include "engine/Stroke.h"
 #include "engine/TrueCnvsDC.h"
@@ -38,21 +36,6 @@ inline void PrepareDocument(TPaper& paper) {
     paper.Layers->FillRect(1, 4, 4, 36, 36, 0x4060A0);
     paper.Layers->SetActive(1);
     paper.Recomposite();
-}
-
-// Replays a copy of the recorder's bytes into the document with the engine's
-// replay step, as an imported event file is replayed.
-inline void ReplayInto(const TEventPacket& record, TPaper& into) {
-    TEventPacket copy;
-    copy.Stream.WriteBuf(record.Stream.GetData(), record.Stream.Size);
-    TStroke brush;
-    bool refresh = false;
-    uint16_t code = 0;
-    for (int calls = 0; copy.Stream.ReadPos < copy.Stream.Size && calls < 100000; ++calls) {
-        ASSERT_TRUE(into.ReplayStep(copy, brush, nullptr, refresh, code));
-        if (refresh) into.Recomposite();
-    }
-    EXPECT_EQ(copy.Stream.ReadPos, copy.Stream.Size);
 }
 
 // A pen move or up handed over by a window.

@@ -539,3 +539,19 @@ TEST_F(DrawWinCenterTest, ResetRotationKeepsTheCentreInTheMiddle) {
     Window->RefreshView();
     EXPECT_EQ(CentreX(), 450);
 }
+
+TEST_F(DrawWinViewTest, ThePanelsSeeTheWindowAsAPanelDocument) {
+    IPanelDocument& panel = *Window;
+    EXPECT_EQ(&panel.Session(), &Window->Session());
+    EXPECT_EQ(panel.ViewClientSize(), (TPaintSize{200, 150}));
+    panel.SetScrollPositions(600, 610);
+    EXPECT_EQ(Window->ScrollPositions().x, 600);
+    EXPECT_EQ(Window->ScrollPositions().y, 610);
+    panel.RefreshView();
+    EXPECT_EQ(Doc().View.MarginX, 40);
+    TWindowWatch watch;
+    watch.Set(&panel.Identity());
+    EXPECT_TRUE(watch.Is(&Window->Identity()));
+    Window.reset();
+    EXPECT_FALSE(watch.Alive());
+}

@@ -1,6 +1,7 @@
 #include "app/ui/DrawWin.h"
 
 #include "DrawWinRig.h"
+#include "ReplayRecord.h"
 #include "SameLayers.h"
 #include "TestSupport.h"
 #include "app/core/KeyCodes.h"
@@ -292,7 +293,7 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
             EXPECT_EQ(Window->Session().FPackets[std::size_t(i)].Stream.Size, 0);
         TPaper b;
         PrepareDocument(b);
-        ReplayInto(Window->Session().FPackets[0], b);
+        ReplayRecord(Window->Session().FPackets[0], b);
         ExpectSameLayers(Doc(), b);
     }
 }
