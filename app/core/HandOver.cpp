@@ -25,6 +25,12 @@ std::vector<uint8_t> EncodeHandOver(const std::string& path) {
     return out;
 }
 
+std::vector<uint8_t> EncodeLobbyLaunch() {
+    std::vector<uint8_t> out(4);
+    PutU32(out.data(), LobbyLaunchWord);
+    return out;
+}
+
 THandOverReader::TState THandOverReader::Feed(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         if (FState != TState::NeedMore) {
@@ -34,7 +40,13 @@ THandOverReader::TState THandOverReader::Feed(const uint8_t* data, size_t size) 
         if (!FLength) {
             FHeader.push_back(data[i]);
             if (FHeader.size() < 4) continue;
-            FLength = GetU32(FHeader.data());
+            const uint32_t word = GetU32(FHeader.data());
+            if (word == LobbyLaunchWord) {
+                FKind = THandOverKind::LobbyLaunch;
+                FState = TState::Done;
+                continue;
+            }
+            FLength = word;
             if (*FLength > MaxHandOverPath) FState = TState::Refused;
         } else {
             FPath.push_back(static_cast<char>(data[i]));

@@ -93,3 +93,18 @@ TEST(HandOver, AcceptablePaths) {
     EXPECT_FALSE(IsAcceptableHandOverPath("/" + std::string(MaxHandOverPath, 'x')));
     EXPECT_TRUE(IsAcceptableHandOverPath("/" + std::string(MaxHandOverPath - 1, 'x')));
 }
+
+TEST(HandOver, LobbyLaunchIsAMessageOfItsOwn) {
+    const std::vector<uint8_t> bytes = EncodeLobbyLaunch();
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x01, 0x06, 0x00, 0x80}));
+    THandOverReader whole;
+    EXPECT_EQ(FeedAll(whole, bytes), THandOverReader::TState::Done);
+    EXPECT_EQ(whole.Kind(), THandOverKind::LobbyLaunch);
+    EXPECT_EQ(whole.Path(), "");
+    const uint8_t more = 0;
+    EXPECT_EQ(whole.Feed(&more, 1), THandOverReader::TState::Refused);
+
+    THandOverReader path;
+    EXPECT_EQ(FeedAll(path, EncodeHandOver("/a.vmi")), THandOverReader::TState::Done);
+    EXPECT_EQ(path.Kind(), THandOverKind::Path);
+}
