@@ -7,6 +7,7 @@
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/Hourglass.h"
+#include "app/ui/LobbyLaunchView.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Stroke.h"
 #include "platform/Screen.h"
@@ -245,6 +246,10 @@ QMenu* TVLMain::Menu(std::string_view id) const {
 
 void TVLMain::AppHint(const QString& hint) {
     StatusBar->showMessage(hint);
+}
+
+void TVLMain::WMLobbyLaunch() {
+    if (FLobbyLauncher) FLobbyLauncher->WMLobbyLaunch();
 }
 
 void TVLMain::ApplyLanguage(uint8_t language) {

@@ -20,6 +20,7 @@ class QMdiArea;
 namespace velmora {
 
 class TDrawWindow;
+class TLobbyLauncher;
 class TVelmoraApp;
 
 inline constexpr char MainWindowCaption[] = "Velmora1.1 - b68";
@@ -56,6 +57,11 @@ public:
     QMenu* Menu(std::string_view id) const;
     // The status bar shows the application's current hint.
     void AppHint(const QString& hint);
+
+    // The lobby's launch message; nothing happens before the network windows
+    // gave their launcher.
+    void WMLobbyLaunch();
+    void SetLobbyLauncher(TLobbyLauncher* launcher) { FLobbyLauncher = launcher; }
 
     QMdiArea* MdiArea = nullptr;
     QMenuBar* MainMenu1 = nullptr;
@@ -106,6 +112,7 @@ private:
     // destruction begins.
     std::vector<TDrawWindow*> FDocuments;
     TDrawWindow* FActiveChild = nullptr;
+    TLobbyLauncher* FLobbyLauncher = nullptr;
     bool FShown = false;
     TLanguageHook FMenuHook;
     TLanguageHook FHelpMenuHook;

@@ -84,6 +84,9 @@ int RunVelmora(int argc, char** argv, const std::function<void(TVelmoraApp&)>& s
         &server, &THandOverServer::Received, &main,
         [&main](const std::string& path) { main.Logic().ReceiveHandOver(path); },
         Qt::QueuedConnection);
+    // Queued: a transport the launch replaces is never freed inside its own signal.
+    QObject::connect(&server, &THandOverServer::LaunchReceived, &main, &TVLMain::WMLobbyLaunch,
+                     Qt::QueuedConnection);
     QObject::connect(&main, &TVLMain::Closed, &qapp, &QCoreApplication::quit, Qt::QueuedConnection);
     if (setUp) setUp(app);
     main.show();

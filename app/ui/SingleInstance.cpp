@@ -22,12 +22,6 @@ constexpr int MessageTimeoutMs = 5000;
 constexpr int AnswerTimeoutMs = 10000;
 constexpr int RetryPauseMs = 50;
 
-bool PeerIsThisUser(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
-}
-
 class TFd {
 public:
     explicit TFd(int fd) : FFd(fd) {}
@@ -53,7 +47,35 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+THandOverResult SendMessage(const std::string& socketPath, const std::vector<uint8_t>& message,
+                            int timeoutMs) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof addr.sun_path) return THandOverResult::Refused;
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    TFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.Get() < 0) return THandOverResult::Refused;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+        return THandOverResult::NoListener;
+    if (!PeerIsThisUser(fd.Get()) || !SendAll(fd.Get(), message)) return THandOverResult::Refused;
+    pollfd p{fd.Get(), POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&p, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    char answer = 0;
+    if (ready == 1 && recv(fd.Get(), &answer, 1, 0) == 1 && answer == HandOverAnswer)
+        return THandOverResult::Delivered;
+    return THandOverResult::Refused;
+}
+
 } // namespace
+
+bool PeerIsThisUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+}
 
 std::string InstanceLockPath(const std::string& runtimeFolder) {
     return runtimeFolder + "/VeryRareString.lock";
@@ -65,26 +87,12 @@ std::string HandOverSocketPath(const std::string& runtimeFolder) {
 
 THandOverResult SendHandOver(const std::string& socketPath, const std::string& path,
                              int timeoutMs) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof addr.sun_path || !IsAcceptableHandOverPath(path))
-        return THandOverResult::Refused;
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    TFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.Get() < 0) return THandOverResult::Refused;
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
-        return THandOverResult::NoListener;
-    if (!PeerIsThisUser(fd.Get()) || !SendAll(fd.Get(), EncodeHandOver(path)))
-        return THandOverResult::Refused;
-    pollfd p{fd.Get(), POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = poll(&p, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    char answer = 0;
-    if (ready == 1 && recv(fd.Get(), &answer, 1, 0) == 1 && answer == HandOverAnswer)
-        return THandOverResult::Delivered;
-    return THandOverResult::Refused;
+    if (!IsAcceptableHandOverPath(path)) return THandOverResult::Refused;
+    return SendMessage(socketPath, EncodeHandOver(path), timeoutMs);
+}
+
+THandOverResult SendLobbyLaunch(const std::string& socketPath, int timeoutMs) {
+    return SendMessage(socketPath, EncodeLobbyLaunch(), timeoutMs);
 }
 
 TInstanceLock::TInstanceLock(const std::string& runtimeFolder)
@@ -161,7 +169,11 @@ void THandOverServer::Accept() {
             socket->write(&HandOverAnswer, 1);
             socket->flush();
             socket->disconnectFromServer();
-            emit Received(reader->Path());
+            if (reader->Kind() == THandOverKind::LobbyLaunch) {
+                emit LaunchReceived();
+            } else {
+                emit Received(reader->Path());
+            }
         });
         QTimer::singleShot(MessageTimeoutMs, socket, [socket, reader] {
             if (reader->State() != THandOverReader::TState::Done) socket->abort();

@@ -25,9 +25,14 @@ enum class THandOverResult {
     Refused,    // someone listens but did not take the message
 };
 
+// True when the other end of the connected local socket runs as this user.
+bool PeerIsThisUser(int fd);
+
 // Sends one message to the socket and waits up to timeoutMs for the answer.
 // Plain sockets, so a second copy needs no application object.
 THandOverResult SendHandOver(const std::string& socketPath, const std::string& path, int timeoutMs);
+// The lobby's launch message, sent the same way.
+THandOverResult SendLobbyLaunch(const std::string& socketPath, int timeoutMs);
 
 enum class TLockState {
     Taken,      // this copy holds the lock
@@ -72,6 +77,8 @@ public:
 signals:
     // A message: an absolute path, or empty to only bring the window forward.
     void Received(const std::string& path);
+    // The lobby's launch message.
+    void LaunchReceived();
 
 private:
     void Accept();

@@ -3,6 +3,7 @@
 #include "app/core/Folders.h"
 #include "app/ui/Cursors.h"
 #include "app/ui/EzHelpWin.h"
+#include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
 #include "app/ui/QtCursorPos.h"
 #include "app/ui/QtKeyState.h"
@@ -34,6 +35,12 @@ TVelmoraApp::~TVelmoraApp() {
         const std::string autosave = AutosavePathIn(FServices.DataFolder);
         if (!autosave.empty()) std::filesystem::remove(autosave, ec);
     }
+}
+
+TLobbyNoticePoster& TVelmoraApp::LobbyNotices() {
+    if (!FLobbyNotices)
+        FLobbyNotices = std::make_unique<TLobbyNoticePoster>(LobbySocketPath(RuntimeFolder()));
+    return *FLobbyNotices;
 }
 
 void TVelmoraApp::CreateWindows() {

@@ -20,6 +20,7 @@ class IScreenMetrics;
 class ISettings;
 class TCursors;
 class TEzHelpWindow;
+class TLobbyNoticePoster;
 class TQtCursorPos;
 class TQtKeyState;
 class TStroke;
@@ -75,6 +76,9 @@ public:
     IKeyState& Keys();
     const ICursorPos& CursorPos() const;
     TCursors& Cursors() { return *FCursors; }
+    // The host's notices to the lobby (what PostLobbyNotice sends through),
+    // made at the first notice.
+    TLobbyNoticePoster& LobbyNotices();
 
     // Opens a file by its extension; true when a document window resulted.
     // Nothing opens files yet: the default opens nothing.
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<TQtKeyState> FKeys;
     std::unique_ptr<TQtCursorPos> FCursorPos;
     std::unique_ptr<TCursors> FCursors;
+    std::unique_ptr<TLobbyNoticePoster> FLobbyNotices;
     std::unique_ptr<TVLMain> FMain;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
     std::unique_ptr<TToolsWindow> FTools;
