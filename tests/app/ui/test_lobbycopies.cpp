@@ -1,0 +1,190 @@
+// Three copies on loopback, launched by the fake lobby, which hears the host's
+// notices.
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+// A process whose output lines are collected as they come.
+class TRunning {
+public:
+    TRunning(const QProcessEnvironment& env, const QString& program, const QStringList& args) {
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess.start(program, args);
+    }
+    ~TRunning() { Kill(); }
+
+    bool WaitFor(const std::string& line) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            Collect();
+            if (std::find(Lines.begin(), Lines.end(), line) != Lines.end()) return true;
+            if (t.elapsed() > WaitMs || FProcess.state() == QProcess::NotRunning) return false;
+            QTest::qWait(10);
+        }
+    }
+    int Finish() {
+        QElapsedTimer t;
+        t.start();
+        while (FProcess.state() != QProcess::NotRunning && t.elapsed() < WaitMs) QTest::qWait(10);
+        Collect();
+        return FProcess.state() == QProcess::NotRunning ? FProcess.exitCode() : -1;
+    }
+    void Kill() {
+        if (FProcess.state() == QProcess::NotRunning) return;
+        FProcess.kill();
+        FProcess.waitForFinished(WaitMs);
+    }
+    // The lines that start with the prefix, in order.
+    std::vector<std::string> Starting(const std::string& prefix) {
+        Collect();
+        std::vector<std::string> out;
+        for (const std::string& l : Lines)
+            if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(0, prefix.size() + 4));
+        return out;
+    }
+
+    std::vector<std::string> Lines;
+
+private:
+    void Collect() {
+        FPending += FProcess.readAllStandardOutput().toStdString();
+        size_t end;
+        while ((end = FPending.find('\n')) != std::string::npos) {
+            Lines.push_back(FPending.substr(0, end));
+            FPending.erase(0, end + 1);
+        }
+    }
+
+    QProcess FProcess;
+    std::string FPending;
+};
+
+// One copy's own folders.
+struct TCopyFolders {
+    std::string Run, Config, Data;
+};
+
+class LobbyCopies : public test::TempFolder {
+protected:
+    TCopyFolders Folders(const std::string& name) {
+        TCopyFolders f{Path(name + "/run"), Path(name + "/config"), Path(name + "/data")};
+        for (const std::string& d : {f.Run, f.Config, f.Data})
+            std::filesystem::create_directories(d);
+        chmod(f.Run.c_str(), 0700);
+        return f;
+    }
+    std::unique_ptr<TRunning> Copy(const TCopyFolders& f) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(f.Run));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(f.Config));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(f.Data));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("LC_ALL");
+        env.insert("LANG", "C.UTF-8");
+        return std::make_unique<TRunning>(env, VELMORA_LOBBY_DRIVER, QStringList{});
+    }
+    std::unique_ptr<TRunning> Lobby(const TCopyFolders& f, const QStringList& args) {
+        return std::make_unique<TRunning>(QProcessEnvironment::systemEnvironment(),
+                                          VELMORA_FAKE_LOBBY,
+                                          QStringList{"--config", QString::fromStdString(f.Config),
+                                                      "--runtime", QString::fromStdString(f.Run)} +
+                                              args);
+    }
+    // Launches a member of the host at the port; true once it joined.
+    bool Join(TRunning& copy, const TCopyFolders& f, const QString& user, const QString& password) {
+        if (!copy.WaitFor("ready")) return false;
+        auto lobby = Lobby(f, {"--member", "--set", "User=" + user, "--set", "Password=" + password,
+                               "--set", "Port=" + QString::number(Port)});
+        return lobby->Finish() == 0 && copy.WaitFor("phase 1");
+    }
+    static bool WaitNotices(TRunning& lobby, size_t count) {
+        QElapsedTimer t;
+        t.start();
+        while (lobby.Starting("notice ").size() < count && t.elapsed() < WaitMs) QTest::qWait(10);
+        return lobby.Starting("notice ").size() >= count;
+    }
+    static int FreePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    int Port = FreePort();
+};
+
+} // namespace
+
+TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
+    const TCopyFolders hostFolders = Folders("host");
+    auto host = Copy(hostFolders);
+    ASSERT_TRUE(host->WaitFor("ready"));
+    auto lobby = Lobby(hostFolders, {"--host", "--set", "Port=" + QString::number(Port), "--set",
+                                     "MaxConnections=3", "--set", "Password=lobby", "--listen",
+                                     "--timeout", QString::number(WaitMs)});
+    ASSERT_TRUE(lobby->WaitFor("launch delivered"));
+    ASSERT_TRUE(host->WaitFor("phase 2"));
+
+    const TCopyFolders firstFolders = Folders("first");
+    auto first = Copy(firstFolders);
+    ASSERT_TRUE(Join(*first, firstFolders, "first", "lobby"));
+    ASSERT_TRUE(first->WaitFor("phase 2"));
+    ASSERT_TRUE(WaitNotices(*lobby, 1));
+
+    const TCopyFolders secondFolders = Folders("second");
+    auto second = Copy(secondFolders);
+    ASSERT_TRUE(Join(*second, secondFolders, "second", "lobby"));
+    ASSERT_TRUE(second->WaitFor("phase 2"));
+
+    ASSERT_TRUE(WaitNotices(*lobby, 2));
+    first->Kill();
+    ASSERT_TRUE(WaitNotices(*lobby, 3));
+
+    // A joiner with a wrong password is taken up, refused, and leaves.
+    const TCopyFolders wrongFolders = Folders("wrong");
+    auto wrong = Copy(wrongFolders);
+    ASSERT_TRUE(Join(*wrong, wrongFolders, "wrong", "guess"));
+    EXPECT_TRUE(wrong->WaitFor("phase 0"));
+    ASSERT_TRUE(WaitNotices(*lobby, 5));
+    // Nothing more comes.
+    QTest::qWait(500);
+
+    EXPECT_EQ(lobby->Starting("notice "),
+              (std::vector<std::string>{"notice $603", "notice $603", "notice $604", "notice $603",
+                                        "notice $604"}));
+    EXPECT_EQ(host->Starting("notice "), lobby->Starting("notice "));
+    EXPECT_TRUE(second->WaitFor("phase 2"));
+}
+
+TEST_F(LobbyCopies, WithNoLobbyListeningTheSessionRunsAndNoticesAreDropped) {
+    const TCopyFolders hostFolders = Folders("host");
+    auto host = Copy(hostFolders);
+    ASSERT_TRUE(host->WaitFor("ready"));
+    auto launch = Lobby(hostFolders, {"--host", "--set", "Port=" + QString::number(Port)});
+    ASSERT_EQ(launch->Finish(), 0);
+    ASSERT_TRUE(host->WaitFor("phase 2"));
+    const TCopyFolders memberFolders = Folders("member");
+    auto member = Copy(memberFolders);
+    ASSERT_TRUE(Join(*member, memberFolders, "member", "lobby"));
+    EXPECT_TRUE(member->WaitFor("phase 2"));
+    EXPECT_TRUE(host->WaitFor("notice $603"));
+    member->Kill();
+    EXPECT_TRUE(host->WaitFor("notice $604"));
+    // Still answering: a second launch while the document is open is ignored.
+    auto again = Lobby(hostFolders, {"--keep"});
+    EXPECT_EQ(again->Finish(), 0);
+}
