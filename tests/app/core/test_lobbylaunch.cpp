@@ -4,8 +4,12 @@
 #include "net/FakeNetDocument.h"
 #include "net/FakeNetDriver.h"
 #include "net/JoinController.h"
+#include "net/LobbyClosed.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeSettings.h"
+#include "platform/QtSettings.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +353,67 @@ TEST_F(Launch, SecondLaunchDuringAMemberJoinReplacesTheTransport) {
     EXPECT_EQ(View.Session.Phase, npJoining);
     EXPECT_EQ(ConnectLines(), 1);
     EXPECT_EQ(View.NetView.Messages, Lines{"<サーバに接続 (192.168.0.8) >"});
+}
+
+TEST(LobbyClosed, OnlyTheHostsWindowTellsTheLobby) {
+    TNetSession session;
+    TFakeNetApplication app;
+    session.IsServer = 0;
+    PostLobbyClosed(session, app);
+    EXPECT_TRUE(app.Notices.empty());
+    session.IsServer = 1;
+    PostLobbyClosed(session, app);
+    EXPECT_EQ(app.Notices, std::vector<uint32_t>{LobbyClosedMessage});
+}
+
+TEST_F(Launch, HostNoticesGoToTheApplicationFromTheTimer) {
+    Host();
+    ASSERT_EQ(Rules.WMLobbyLaunch(), TLobbyLaunch::TResult::Host);
+    TMySocket& socket = *View.Session.Socket;
+    TFakeConnection joiner;
+    socket.ServerClientConnect(&joiner);
+    View.Controller.Timer1Timer();
+    EXPECT_EQ(App().Notices, std::vector<uint32_t>{LobbyFullMessage});
+    socket.ServerClientDisconnect(&joiner);
+    View.Controller.Timer1Timer();
+    EXPECT_EQ(App().Notices, (std::vector<uint32_t>{LobbyFullMessage, LobbyLeftMessage}));
+}
+
+struct LaunchFile : test::TempFolder {};
+
+// The lobby's own file, whose values are texts: what reads as which type.
+TEST_F(LaunchFile, TextsReadAsTheirTypeOrStopTheLaunch) {
+    struct Row {
+        const char* IsServer;
+        const char* Port;
+        TLobbyLaunch::TResult Result;
+        const char* Box; // empty: none
+    };
+    const Row rows[] = {
+        {"true", "9100", TLobbyLaunch::TResult::Host, ""},
+        {"FALSE", " 9100 ", TLobbyLaunch::TResult::Member, ""},
+        {"7", "9100", TLobbyLaunch::TResult::Host, ""},
+        {"0", "-5", TLobbyLaunch::TResult::Member, ""},
+        {"yes", "9100", TLobbyLaunch::TResult::Stopped, "Invalid data type for 'IsServer'"},
+        {"", "9100", TLobbyLaunch::TResult::Stopped, "Invalid data type for 'IsServer'"},
+        {"1", "9100x", TLobbyLaunch::TResult::Stopped, "Invalid data type for 'Port'"},
+        {"0", "4294967296", TLobbyLaunch::TResult::Stopped, "Invalid data type for 'Port'"},
+        {"1", "1.5", TLobbyLaunch::TResult::Stopped, "Invalid data type for 'Port'"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        TQtSettings settings(Path("config" + std::to_string(n++)));
+        settings.WriteString(LobbyKey, "IsServer", row.IsServer);
+        settings.WriteString(LobbyKey, "Port", row.Port);
+        for (const char* name : {"X", "Y", "MaxConnections", "Layer"})
+            settings.WriteString(LobbyKey, name, "2");
+        TFakeMessageBoxes boxes;
+        TFakeLaunchView view;
+        TLobbyLaunch rules(settings, boxes, view, {});
+        EXPECT_EQ(rules.WMLobbyLaunch(), row.Result) << row.IsServer << " " << row.Port;
+        const std::string box = boxes.Shown.empty() ? "" : boxes.Shown[0].Text;
+        EXPECT_EQ(box, row.Box) << row.IsServer << " " << row.Port;
+    }
 }
 
 } // namespace
