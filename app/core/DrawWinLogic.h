@@ -130,6 +130,9 @@ public:
     void ScrollBarScroll();
 
     bool HasSession() const { return FSession != nullptr; }
+    // The document its creator read before the window is shown, in place of
+    // the empty one FormCreate made.
+    void AdoptSession(std::unique_ptr<TDocSession> session) { FSession = std::move(session); }
     TDocSession& Session() override { return *FSession; }
     const TDocSession& Session() const { return *FSession; }
     const TWindowIdentity& Identity() const override { return FIdentity; }

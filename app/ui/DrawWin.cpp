@@ -189,6 +189,14 @@ TPoint TDrawWindow::ScreenToClient(TScreenPoint p) const {
     return {c.x(), c.y()};
 }
 
+int32_t TDrawWindow::HBarMaximum() const {
+    return ScrollBar1->maximum();
+}
+
+int32_t TDrawWindow::VBarMaximum() const {
+    return ScrollBar2->maximum();
+}
+
 bool TDrawWindow::IsNormalState() const {
     return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
 }

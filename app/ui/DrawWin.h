@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/DrawWinLogic.h"
+#include "app/core/FileCommands.h"
 
 #include <QMdiSubWindow>
 
@@ -17,7 +18,7 @@ namespace velmora {
 class TCanvasWidget;
 class TCursors;
 
-class TDrawWindow final : public QMdiSubWindow, private IDrawWinWidget {
+class TDrawWindow final : public QMdiSubWindow, public IFileDocWindow, private IDrawWinWidget {
     Q_OBJECT
 public:
     // Where the key-downs go: the program's shortcut dispatcher.
@@ -30,12 +31,12 @@ public:
     ~TDrawWindow() override;
 
     TDrawWinLogic& Logic() { return FLogic; }
-    TDocSession& Session() { return FLogic.Session(); }
+    TDocSession& Session() override { return FLogic.Session(); }
 
     // The operations for the other windows.
-    void RefreshView() { FLogic.RefreshView(); }
+    void RefreshView() override { FLogic.RefreshView(); }
     void RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) { FLogic.RefreshRect(x, y, w, h); }
-    void RecompositeAll() { FLogic.RecompositeAll(); }
+    void RecompositeAll() override { FLogic.RecompositeAll(); }
     void RecompositeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
         FLogic.RecompositeRect(x, y, w, h);
     }
@@ -45,6 +46,12 @@ public:
     void ZoomOutAt(bool refit, int32_t x, int32_t y) { FLogic.ZoomOutAt(refit, x, y); }
     void ResetZoomAt(bool refit, int32_t x, int32_t y) { FLogic.ResetZoomAt(refit, x, y); }
     void CenterOn(bool refit, int32_t x, int32_t y) { FLogic.CenterOn(refit, x, y); }
+
+    // IFileDocWindow; the rest is shared with the rules' widget interface.
+    bool IsMaximized() const override { return isMaximized(); }
+    void MoveTo(int32_t left, int32_t top) override { move(left, top); }
+    int32_t HBarMaximum() const override;
+    int32_t VBarMaximum() const override;
 
     // The client area and the two scroll bars over it.
     TCanvasWidget* FormCanvas = nullptr;

@@ -6,18 +6,22 @@
 #include "app/ui/Cursors.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
+#include "app/ui/FileChooser.h"
 #include "app/ui/Hourglass.h"
 #include "app/ui/LobbyLaunchView.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Stroke.h"
+#include "platform/Clock.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -26,9 +30,6 @@
 namespace velmora {
 
 namespace {
-
-// At most this many dropped files are opened, in drop order.
-constexpr int MaxDroppedFiles = 31;
 
 QString Qs(const char* text) {
     return QString::fromUtf8(text);
@@ -76,6 +77,16 @@ TVLMain::TVLMain(TVelmoraApp& app)
     FDrawServices.ClearPreview = [this] { ClearPreview(); };
 
     setAcceptDrops(true);
+    FChooser = std::make_unique<TQtFileChooser>(this);
+    IFileChooser& chooser = app.Services().Chooser ? *app.Services().Chooser : *FChooser;
+    FFiles = std::make_unique<TFileCommands>(TFileServices{
+        app.Settings(), app.Texts(), app.Boxes(), chooser, *this, app.Clock(), app.Stroke(),
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+            .toStdString(),
+        [] {
+            const QDate today = QDate::currentDate();
+            return TDate{today.year(), today.month(), today.day()};
+        }});
     FLogic.Create(FApp.Services().ProgramPath, FApp.Services().DataFolder);
 
     BuildMenus();
@@ -122,6 +133,31 @@ void TVLMain::BuildMenus() {
 
 void TVLMain::DefineCommands() {
     FCommands.Define("FileExitItem", [this] { close(); });
+    TFileCommands& files = *FFiles;
+    FCommands.Define("FileOpenItem", [&files] { files.FileOpenItemClick(); });
+    FCommands.Define(
+        "FileCloseItem", [this] { FActiveChild->close(); },
+        [this] { return FActiveChild != nullptr; });
+    const auto may = [&files](bool TFileMenuState::*item) {
+        return [&files, item] { return files.FileMenuState().*item; };
+    };
+    FCommands.Define(
+        "FileSaveItem", [&files] { files.FileSaveItemClick(); }, may(&TFileMenuState::Save));
+    FCommands.Define(
+        "FileSaveAsItem", [&files] { files.FileSaveAsItemClick(); }, may(&TFileMenuState::Save));
+    FCommands.Define(
+        "FileSaveCopyItem", [&files] { files.FileSaveCopyItemClick(); },
+        may(&TFileMenuState::Save));
+    FCommands.Define("EventImportItem", [&files] { files.EventImportItemClick(); });
+    FCommands.Define(
+        "EventExportItem", [&files] { files.EventExportItemClick(); },
+        may(&TFileMenuState::EventExport));
+    FCommands.Define(
+        "EventExportLockItem", [&files] { files.EventExportLockItemClick(); },
+        may(&TFileMenuState::ProtectedExport));
+    FCommands.Define("CaptureSaveItem", [&files] { files.CaptureSaveItemClick(); });
+    // File1Click: the items follow the active document whenever the menu opens.
+    connect(Menu("File1"), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     FCommands.Define("EventWaitItem", [this] { FLogic.ToggleEventWait(); });
     FCommands.Define("JapaneseItem", [this] { FLogic.SelectLanguage(LangJapanese); });
     FCommands.Define("EnglishItem", [this] { FLogic.SelectLanguage(LangEnglish); });
@@ -185,11 +221,21 @@ int TVLMain::DocumentWindowCount() const {
 }
 
 TDrawWindow* TVLMain::CreateChild(const std::string& name) {
+    return AddChild(std::make_unique<TDocSession>(), name);
+}
+
+IFileDocWindow& TVLMain::CreateChild(std::unique_ptr<TDocSession> session,
+                                     const std::string& caption) {
+    return *AddChild(std::move(session), caption);
+}
+
+TDrawWindow* TVLMain::AddChild(std::unique_ptr<TDocSession> session, const std::string& caption) {
     auto* window = new TDrawWindow(FDrawServices, FApp.Cursors(), [this](const QKeyEvent& key) {
         if (ShortcutKeyDown) ShortcutKeyDown(key);
     });
+    window->Logic().AdoptSession(std::move(session));
     MdiArea->addSubWindow(window);
-    window->setWindowTitle(QString::fromStdString(name));
+    window->setWindowTitle(QString::fromStdString(caption));
     FDocuments.push_back(window);
     connect(window, &TDrawWindow::Destroying, this, &TVLMain::DocumentGone);
     window->show();
@@ -270,7 +316,11 @@ bool TVLMain::OpenFileByExt(const std::string& path) {
 }
 
 void TVLMain::NameOpenedDocumentNoname() {
-    // The document gets its name once document windows hold documents.
+    if (FActiveChild == nullptr) return;
+    IFileDocWindow& window = *FActiveChild;
+    TPaper& paper = window.Session().FPaper;
+    paper.Name = "NONAME";
+    window.SetCaption(paper.GetTitle());
 }
 
 void TVLMain::ActivateMainWindow() {
@@ -295,6 +345,38 @@ void TVLMain::RaiseAndRestore() {
 
 void TVLMain::SetCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+}
+
+IFileDocWindow* TVLMain::ActiveDocument() {
+    // Only a window still listed: one being destroyed is listed no more.
+    const bool listed =
+        std::find(FDocuments.begin(), FDocuments.end(), FActiveChild) != FDocuments.end();
+    return listed ? FActiveChild : nullptr;
+}
+
+void TVLMain::UpdatePreview() {
+    // The preview window rebuilds its picture once it exists.
+}
+
+void TVLMain::DrawLayerList() {
+    // The layer window lists the document once it exists.
+}
+
+void TVLMain::SetBusy(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TVLMain::ReplayStarted() {
+    FLogic.FReplayColor = int32_t(FApp.Stroke().Color);
+    FLogic.FReplayStart = FApp.Clock().NowMs();
+    SetUpdateMode(true);
+}
+
+int32_t TVLMain::JpegQuality() const {
+    return FApp.Settings().Get(setting::JpegQuality);
 }
 
 void TVLMain::FirstActivation() {
@@ -327,14 +409,10 @@ void TVLMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TVLMain::dropEvent(QDropEvent* event) {
-    THourglass hourglass;
-    int opened = 0;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (opened == MaxDroppedFiles) break;
-        if (!url.isLocalFile()) continue;
-        ++opened;
-        OpenFileByExt(QFile::encodeName(url.toLocalFile()).toStdString());
-    }
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    FFiles->DropFiles(paths, [this](const std::string& path) { return OpenFileByExt(path); });
     event->acceptProposedAction();
 }
 

@@ -4,12 +4,14 @@
 
 #include "app/core/Commands.h"
 #include "app/core/DrawWinLogic.h"
+#include "app/core/FileCommands.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +23,12 @@ namespace velmora {
 
 class TDrawWindow;
 class TLobbyLauncher;
+class TQtFileChooser;
 class TVelmoraApp;
 
 inline constexpr char MainWindowCaption[] = "Velmora1.1 - b68";
 
-class TVLMain : public QMainWindow, public IMainShell {
+class TVLMain : public QMainWindow, public IMainShell, public IDocumentHost {
     Q_OBJECT
 public:
     // Creation: placement, cursors, hooks, the settings through the schema.
@@ -35,13 +38,18 @@ public:
     TVLMainLogic& Logic() { return FLogic; }
     // The commands of the menu items (and, through them, of the shortcuts).
     TCommands& Commands() { return FCommands; }
+    // The file commands of the File menu, the capture and the openers.
+    TFileCommands& Files() { return *FFiles; }
 
     // The document window being edited, or none. It stays while a tool window
     // has the focus; when it closes, the most recently active other one follows.
     TDrawWindow* ActiveChild() const;
     std::vector<TDrawWindow*> DocumentWindows() const;
     // A new document window with the caption; it becomes the active child.
+    // Without a session it holds a document without a canvas.
     TDrawWindow* CreateChild(const std::string& name);
+    IFileDocWindow& CreateChild(std::unique_ptr<TDocSession> session,
+                                const std::string& caption) override;
     // Destroys every document window without its own close question.
     void DestroyDocumentWindows();
 
@@ -80,6 +88,14 @@ public:
     void RaiseAndRestore() override;
     void SetCaption(const std::string& caption) override;
 
+    // IDocumentHost
+    IFileDocWindow* ActiveDocument() override;
+    void UpdatePreview() override;
+    void DrawLayerList() override;
+    void SetBusy(bool busy) override;
+    void ReplayStarted() override;
+    int32_t JpegQuality() const override;
+
 signals:
     // The close was confirmed and the main window's settings are written.
     void Closed();
@@ -101,11 +117,14 @@ private:
     void DocumentGone(TDrawWindow* window);
     // The active document window changed: the tool state follows it.
     void SetActiveChild(TDrawWindow* child);
+    TDrawWindow* AddChild(std::unique_ptr<TDocSession> session, const std::string& caption);
 
     TVelmoraApp& FApp;
     TVLMainLogic FLogic;
     TDrawWinServices FDrawServices;
     TCommands FCommands;
+    std::unique_ptr<TQtFileChooser> FChooser;
+    std::unique_ptr<TFileCommands> FFiles;
     std::map<std::string, QAction*, std::less<>> FItems;
     std::map<std::string, QMenu*, std::less<>> FMenus;
     // The document windows in creation order; each leaves the list as its

@@ -45,6 +45,8 @@ TLobbyNoticePoster& TVelmoraApp::LobbyNotices() {
 
 void TVelmoraApp::CreateWindows() {
     FMain = std::make_unique<TVLMain>(*this);
+    if (!FileOpener)
+        FileOpener = [this](const std::string& path) { return FMain->Files().OpenFileByExt(path); };
     FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
     // Below where the preview window stands by its settings.
     const auto previewFrame = [this] {

@@ -14,6 +14,7 @@ namespace velmora {
 
 class IClock;
 class ICursorPos;
+class IFileChooser;
 class IKeyState;
 class IMessageBoxes;
 class IScreenMetrics;
@@ -43,6 +44,8 @@ struct TAppServices {
     // The command line's first argument, or empty.
     std::string FirstArgument;
     TLocaleEnvironment Locale;
+    // The file dialogs; none: the program's own on QFileDialog.
+    IFileChooser* Chooser = nullptr;
 };
 
 class TVelmoraApp {
@@ -81,7 +84,7 @@ public:
     TLobbyNoticePoster& LobbyNotices();
 
     // Opens a file by its extension; true when a document window resulted.
-    // Nothing opens files yet: the default opens nothing.
+    // Unless set before CreateWindows, the main window's file commands.
     std::function<bool(const std::string& path)> FileOpener;
 
     // Set when the main window closed normally.

@@ -2,6 +2,9 @@
 #include "app/ui/SingleInstance.h"
 
 #include "TestSupport.h"
+#include "app/core/Folders.h"
+#include "engine/EventPacket.h"
+#include "engine/Paper.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -92,11 +95,24 @@ protected:
     std::unique_ptr<TCopy> Driver(const QStringList& args = {}) {
         return std::make_unique<TCopy>(Env, VELMORA_DRIVER, args, Work());
     }
+    std::unique_ptr<TCopy> FileDriver(const QStringList& args = {}) {
+        return std::make_unique<TCopy>(Env, VELMORA_FILE_DRIVER, args, Work());
+    }
     std::unique_ptr<TCopy> Program(const QStringList& args = {}) {
         return std::make_unique<TCopy>(Env, VELMORA_PROGRAM, args, Work());
     }
     QString Work() const { return QString::fromStdString(Path("work")); }
     std::string Runtime() const { return Path("run"); }
+    std::string Autosave() const { return AutosavePathIn(Path("data") + "/Quistrel/Velmora"); }
+    // A small document file with its record.
+    static void MakeDocument(const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        TPaper paper;
+        TEventPacket packet;
+        ASSERT_TRUE(paper.NewCanvas("x", 24, 16));
+        packet.RecordNewCanvas(24, 16);
+        ASSERT_EQ(paper.SaveToFile(path, packet), TDocSaveStatus::Saved);
+    }
 
     QProcessEnvironment Env;
 };
@@ -207,4 +223,54 @@ TEST_F(HandOverCopies, NoSocketNoListener) {
               THandOverResult::NoListener);
     EXPECT_EQ(SendHandOver(HandOverSocketPath(Runtime()), "relative.vmi", 100),
               THandOverResult::Refused);
+}
+
+TEST_F(HandOverCopies, ARelativeDocumentOpensInTheFirstCopy) {
+    const std::string path = Path("work") + "/pics/one.vmi";
+    MakeDocument(path);
+    auto first = FileDriver();
+    ASSERT_TRUE(first->WaitFor("ready"));
+    auto second = Program({"pics/one.vmi"});
+    EXPECT_EQ(second->Finish(), 0);
+    EXPECT_TRUE(first->WaitFor("title OK"));
+    EXPECT_TRUE(first->WaitFor("document " + path));
+}
+
+TEST_F(HandOverCopies, AnAutosaveFileOpensUntitledAfterTheNotice) {
+    MakeDocument(Autosave());
+    const std::string arg = Path("work") + "/arg.vmi";
+    MakeDocument(arg);
+    auto copy = FileDriver({"arg.vmi"});
+    ASSERT_TRUE(copy->WaitFor("ready"));
+    const auto at = [&](const std::string& line) {
+        return std::find(copy->Lines.begin(), copy->Lines.end(), line) - copy->Lines.begin();
+    };
+    const auto notice = at("box 前回異常終了しましたので、ファイルを復帰します。");
+    const auto noname = at("document NONAME");
+    const auto argument = at("document arg.vmi");
+    ASSERT_LT(noname, copy->Lines.size());
+    EXPECT_LT(notice, noname);
+    EXPECT_LT(noname, argument);
+    ASSERT_LT(argument, copy->Lines.size());
+}
+
+TEST_F(HandOverCopies, AKilledProgramsAutosaveIsRecoveredAndANormalCloseDeletesIt) {
+    MakeDocument(Autosave());
+    const std::string closeFile = Path("close-now");
+    Env.insert("VELMORA_CLOSE_FILE", QString::fromStdString(closeFile));
+    {
+        auto killed = FileDriver();
+        ASSERT_TRUE(killed->WaitFor("document NONAME"));
+        killed->Kill();
+    }
+    ASSERT_TRUE(std::filesystem::exists(Autosave()));
+    auto next = FileDriver();
+    ASSERT_TRUE(next->WaitFor("ready"));
+    EXPECT_TRUE(next->WaitFor("document NONAME"));
+    test::TempFolder::Write("close-now", {1});
+    EXPECT_EQ(next->Finish(), 0);
+    EXPECT_NE(
+        std::find(next->Lines.begin(), next->Lines.end(), "box アプリケーションを終了しますか？"),
+        next->Lines.end());
+    EXPECT_FALSE(std::filesystem::exists(Autosave()));
 }

@@ -163,7 +163,8 @@ TEST_F(MainWindow, MenuItemsFollowTheDocumentWindows) {
     };
     expectDocumentItems(false);
     EXPECT_TRUE(Enabled("FileExitItem"));
-    EXPECT_FALSE(Enabled("FileOpenItem")); // its command comes later
+    EXPECT_TRUE(Enabled("FileOpenItem"));
+    EXPECT_FALSE(Enabled("FileSaveItem"));
 
     TDrawWindow* a = Main().CreateChild("a");
     expectDocumentItems(true);

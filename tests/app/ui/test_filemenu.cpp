@@ -1,0 +1,147 @@
+#include "app/ui/FileChooser.h"
+
+#include "FakeFileChooser.h"
+#include "TestSupport.h"
+#include "app/core/FakeMessageBoxes.h"
+#include "app/ui/DrawWin.h"
+#include "app/ui/Main.h"
+#include "app/ui/VelmoraApp.h"
+#include "engine/Paper.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeScreen.h"
+#include "platform/FakeSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+class FileMenu : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        Boxes.DefaultAnswer = true;
+        const TAppServices services{Raw,      Boxes, Clock, Screen,  Path("data"), "/opt/v/velmora",
+                                    "/opt/v", {},    {},    &Chooser};
+        App = std::make_unique<TVelmoraApp>(services);
+        App->CreateWindows();
+        Main().show();
+        for (int i = 0; i < 50 && !Main().Logic().FirstActivationDone(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(Main().Logic().FirstActivationDone());
+    }
+    void TearDown() override {
+        App.reset();
+        TempFolder::TearDown();
+    }
+
+    std::string MakeDocument(const std::string& name) {
+        TPaper paper;
+        TEventPacket packet;
+        EXPECT_TRUE(paper.NewCanvas("x", 24, 16));
+        packet.RecordNewCanvas(24, 16);
+        const std::string path = Path(name);
+        EXPECT_EQ(paper.SaveToFile(path, packet), TDocSaveStatus::Saved);
+        return path;
+    }
+
+    TVLMain& Main() { return App->MainWindow(); }
+    bool Enabled(const char* id) {
+        // The File menu's items follow the document when it opens.
+        emit Main().Menu("File1")->aboutToShow();
+        return Main().MenuItem(id)->isEnabled();
+    }
+
+    TFakeSettings Raw;
+    TFakeMessageBoxes Boxes;
+    TFakeClock Clock{100};
+    TFakeScreenMetrics Screen{1024, 738};
+    test::TFakeFileChooser Chooser;
+    std::unique_ptr<TVelmoraApp> App;
+};
+
+} // namespace
+
+TEST(NameFilters, PatternsInParenthesesOnce) {
+    const QStringList open = NameFilters(FileDialogDef(TFileDialog::OpenBitmap).Filter);
+    ASSERT_EQ(open.size(), 3);
+    EXPECT_EQ(open[0], QString::fromUtf8("Velmora標準形式 (*.vmi)"));
+    EXPECT_EQ(open[2], QString::fromUtf8("JPEGファイル形式 (*.jpg)"));
+    const QStringList save = NameFilters(FileDialogDef(TFileDialog::SaveBitmap).Filter);
+    ASSERT_EQ(save.size(), 3);
+    EXPECT_EQ(save[0], QString::fromUtf8("Velmora形式 (画像データ) *.vmi (*.vmi)"));
+    EXPECT_EQ(save[1], QString::fromUtf8("Windowsビットマップファイル(*.bmp)"));
+}
+
+TEST_F(FileMenu, OpenThroughTheMenuAndTheDefaultOpener) {
+    const std::string doc = MakeDocument("a.vmi");
+    Chooser.Answer(doc, 1);
+    Main().MenuItem("FileOpenItem")->trigger();
+    ASSERT_EQ(Main().DocumentWindowCount(), 1);
+    TDrawWindow* w = Main().ActiveChild();
+    EXPECT_EQ(w->Session().FPaper.Name, doc);
+    EXPECT_EQ(w->windowTitle().toStdString(), w->Session().FPaper.GetTitle());
+    EXPECT_TRUE(App->FileOpener(doc));
+    EXPECT_EQ(Main().DocumentWindowCount(), 2);
+    EXPECT_FALSE(App->FileOpener(Path("a.txt")));
+    EXPECT_TRUE(Enabled("FileSaveItem"));
+    EXPECT_TRUE(Enabled("FileCloseItem"));
+}
+
+TEST_F(FileMenu, SaveOnALockedOrReplayingDocumentDoesNothing) {
+    const std::string doc = MakeDocument("a.vmi");
+    ASSERT_TRUE(App->FileOpener(doc));
+    TDocSession& session = Main().ActiveChild()->Session();
+    session.FPaper.Name = "NONAME";
+    for (const bool locked : {true, false}) {
+        // The items were enabled when the menu last opened; the shortcut
+        // comes after the document changed.
+        ASSERT_TRUE(Enabled("FileSaveItem"));
+        session.FPaper.SetLocked(locked ? 1 : 0);
+        session.FReplaying = !locked;
+        for (const char* id : {"FileSaveItem", "FileSaveAsItem", "FileSaveCopyItem",
+                               "EventExportItem", "EventExportLockItem"})
+            Main().MenuItem(id)->trigger();
+        EXPECT_TRUE(Chooser.Requests.empty());
+        EXPECT_FALSE(Enabled("FileSaveItem"));
+        EXPECT_FALSE(Enabled("EventExportItem"));
+        session.FPaper.SetLocked(0);
+        session.FReplaying = false;
+    }
+    ASSERT_TRUE(Enabled("FileSaveItem"));
+    Main().MenuItem("FileSaveItem")->trigger();
+    ASSERT_EQ(Chooser.Requests.size(), 1u);
+    EXPECT_EQ(Chooser.Requests[0].Dialog, TFileDialog::SaveBitmap);
+}
+
+TEST_F(FileMenu, FortyDroppedFilesOpenThirtyOne) {
+    const std::string doc = MakeDocument("d.vmi");
+    QList<QUrl> urls;
+    for (int i = 0; i < 40; ++i) urls << QUrl::fromLocalFile(QString::fromStdString(doc));
+    QMimeData data;
+    data.setUrls(urls);
+    // The drop goes where the drag entered.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Main(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Main(), &drop);
+    for (const TMessageBox& box : Boxes.Shown) ADD_FAILURE() << box.Text;
+    EXPECT_EQ(Main().DocumentWindowCount(), 31);
+}
+
+TEST_F(FileMenu, RecoveredDocumentIsRenamedUntitled) {
+    ASSERT_TRUE(App->FileOpener(MakeDocument("r.vmi")));
+    Main().NameOpenedDocumentNoname();
+    TDrawWindow* w = Main().ActiveChild();
+    EXPECT_EQ(w->Session().FPaper.Name, "NONAME");
+    EXPECT_EQ(w->windowTitle().toStdString(), w->Session().FPaper.GetTitle());
+}
