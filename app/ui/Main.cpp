@@ -421,6 +421,11 @@ bool TVLMain::eventFilter(QObject* watched, QEvent* event) {
         AppHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // FormDblClick: a double click on the main window's own area opens a file.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == MdiArea->viewport()) {
+        FCommands.Run("FileOpenItem");
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -94,6 +95,12 @@ TEST_F(FileMenu, OpenThroughTheMenuAndTheDefaultOpener) {
     EXPECT_FALSE(App->FileOpener(Path("a.txt")));
     EXPECT_TRUE(Enabled("FileSaveItem"));
     EXPECT_TRUE(Enabled("FileCloseItem"));
+}
+
+TEST_F(FileMenu, DoubleClickOnTheFreeAreaOpens) {
+    QTest::mouseDClick(Main().MdiArea->viewport(), Qt::LeftButton);
+    ASSERT_EQ(Chooser.Requests.size(), 1u);
+    EXPECT_EQ(Chooser.Requests[0].Dialog, TFileDialog::OpenBitmap);
 }
 
 TEST_F(FileMenu, SaveOnALockedOrReplayingDocumentDoesNothing) {
