@@ -108,6 +108,8 @@ void TFileCommands::Fit(IFileDocWindow& window) {
 void TFileCommands::Place(IFileDocWindow& window) {
     const int32_t offset = (F.Host.DocumentWindowCount() - 1) * 16;
     window.MoveTo(offset, offset);
+    // The bars take their ranges for the fitted window first.
+    window.RefreshView();
     const TPaper& paper = window.Session().FPaper;
     window.SetBarPositions(CentredBarPosition(window.HBarMaximum(), paper.GetWidth()),
                            CentredBarPosition(window.VBarMaximum(), paper.GetHeight()));
@@ -440,6 +442,7 @@ void TFileCommands::RefreshDocument(IFileDocWindow& window, bool refit) {
     TPaper& paper = window.Session().FPaper;
     if (refit && window.IsNormalState()) {
         Fit(window);
+        window.RefreshView();
         const float scale = paper.View.GetScale();
         window.SetBarPositions(
             CentredBarPosition(window.HBarMaximum(), Trunc(float(paper.GetWidth()) * scale)),

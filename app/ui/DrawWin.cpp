@@ -189,12 +189,13 @@ TPoint TDrawWindow::ScreenToClient(TScreenPoint p) const {
     return {c.x(), c.y()};
 }
 
+// The layout's maximum: Qt's range ends a page before it.
 int32_t TDrawWindow::HBarMaximum() const {
-    return ScrollBar1->maximum();
+    return ScrollBar1->maximum() + ScrollBar1->pageStep();
 }
 
 int32_t TDrawWindow::VBarMaximum() const {
-    return ScrollBar2->maximum();
+    return ScrollBar2->maximum() + ScrollBar2->pageStep();
 }
 
 bool TDrawWindow::IsNormalState() const {

@@ -556,12 +556,13 @@ TEST_F(FileCommands, RefreshDocumentRefitsOnlyANormalWindow) {
     Files().RefreshDocument(w, true);
     EXPECT_EQ(w.HBar, CentredBarPosition(1000, int32_t(100 * scale)));
     EXPECT_EQ(w.ClientW, int32_t(100 * scale) + 80);
-    EXPECT_EQ(w.Refreshes, 1);
+    // Once to range the bars for the new size, once with their positions.
+    EXPECT_EQ(w.Refreshes, 2);
     w.Maximized = true;
     w.HBar = 7;
     Files().RefreshDocument(w, true);
     EXPECT_EQ(w.HBar, 7);
-    EXPECT_EQ(w.Refreshes, 2);
+    EXPECT_EQ(w.Refreshes, 3);
     EXPECT_EQ(Host.LayerLists, 2);
 }
 

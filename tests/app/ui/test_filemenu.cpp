@@ -3,6 +3,7 @@
 #include "FakeFileChooser.h"
 #include "TestSupport.h"
 #include "app/core/FakeMessageBoxes.h"
+#include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/Main.h"
 #include "app/ui/VelmoraApp.h"
@@ -95,6 +96,27 @@ TEST_F(FileMenu, OpenThroughTheMenuAndTheDefaultOpener) {
     EXPECT_FALSE(App->FileOpener(Path("a.txt")));
     EXPECT_TRUE(Enabled("FileSaveItem"));
     EXPECT_TRUE(Enabled("FileCloseItem"));
+}
+
+TEST_F(FileMenu, AnOpenedDocumentIsFittedAndPainted) {
+    TPaper paper;
+    TEventPacket packet;
+    ASSERT_TRUE(paper.NewCanvas("x", 40, 30));
+    paper.Layers->SetPaperColor(0xFF2040);
+    packet.RecordNewCanvas(40, 30);
+    const std::string path = Path("red.vmi");
+    ASSERT_EQ(paper.SaveToFile(path, packet), TDocSaveStatus::Saved);
+    ASSERT_TRUE(App->FileOpener(path));
+    TDrawWindow* w = Main().ActiveChild();
+    QCoreApplication::processEvents();
+    const QImage& image = w->FormCanvas->Image();
+    EXPECT_EQ(image.size(), QSize(40 + 80, 30 + 80));
+    // Placed 32 pixels in from the left and the top: the bar positions are
+    // half their maximum less half the picture less 32.
+    for (const QPoint p : {QPoint(32, 32), QPoint(71, 61)})
+        EXPECT_EQ(image.pixel(p) & 0xFFFFFF, 0xFF2040u) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(31, 40), QPoint(72, 40), QPoint(40, 31), QPoint(40, 62)})
+        EXPECT_NE(image.pixel(p) & 0xFFFFFF, 0xFF2040u) << p.x() << "," << p.y();
 }
 
 TEST_F(FileMenu, DoubleClickOnTheFreeAreaOpens) {
