@@ -128,8 +128,12 @@ public:
     // nothing, while the event is incomplete. refresh: the document changed without
     // being painted. code: the event's code, not written while waiting or for a
     // stroke point. false after the end mark or a code outside the event table.
+    // skipped, when given: the call consumed an event without carrying it out (a
+    // structural event in a network document, a layer the sender may not change,
+    // fields that do not fit, no canvas, a stroke without a working-image slot, the
+    // end mark or a code outside the table); false for waits and stroke points.
     bool ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* window, bool& refresh,
-                    uint16_t& code, const TLayerRange& sender = {});
+                    uint16_t& code, const TLayerRange& sender = {}, bool* skipped = nullptr);
     // The rectangle tool and its replay: the rectangle goes onto the layer's undo ring
     // (clipped to the tile grid), then its part on the canvas is erased or filled.
     // Returns that part; all zero, and nothing pushed, for a negative size or a

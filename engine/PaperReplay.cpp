@@ -34,18 +34,25 @@ void ShowRect(TPaper& paper, IPaintTarget* window, const TRect& r) {
     paper.PaintRect(window, r.x, r.y, r.w, r.h);
 }
 
+// What applying an event came to.
+enum class TApplied {
+    Skipped, // consumed without being carried out
+    Done,    // carried out; the caller repaints
+    Painted, // carried out and painted
+};
+
 // Applies the event after its code (a stroke's excepted) to a document that has
-// a canvas unless the event makes one; fields that do not fit the document leave
-// it unchanged. True when the event painted itself. In a network document the
-// stack and the canvas stay as they are.
-bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& stroke,
-                IPaintTarget* window, const TLayerRange& sender) {
+// a canvas unless the event makes one; fields that do not fit the document skip
+// it. In a network document the stack and the canvas stay as they are.
+TApplied ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& stroke,
+                    IPaintTarget* window, const TLayerRange& sender) {
     const bool net = paper.NetState == nsNetworking;
     int32_t x = 0, y = 0, w = 0, h = 0;
     if (code == evNewCanvas) {
         packet.ReadNewCanvas(w, h);
-        if (!net && IsCanvasSize(w, h)) paper.NewCanvas("NONAME", w, h);
-        return false;
+        if (net || !IsCanvasSize(w, h)) return TApplied::Skipped;
+        paper.NewCanvas("NONAME", w, h);
+        return TApplied::Done;
     }
     TLayerMng& layers = *paper.Layers;
     auto exists = [&](int32_t index) { return Exists(paper, index); };
@@ -57,64 +64,73 @@ bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& str
     switch (code) {
     case evAddLayer:
         packet.ReadAddLayer(value);
-        if (!net && IsLayerMode(value)) layers.AddLayer(value);
-        return false;
+        if (net || !IsLayerMode(value)) return TApplied::Skipped;
+        layers.AddLayer(value);
+        return TApplied::Done;
     case evDeleteLayer:
         packet.ReadDeleteLayer(layer);
-        if (!net && exists(layer)) layers.DeleteLayer(layer);
-        return false;
+        if (net || !exists(layer)) return TApplied::Skipped;
+        layers.DeleteLayer(layer);
+        return TApplied::Done;
     case evCombineVisible:
-        if (!net) layers.MergeVisible();
-        return false;
+        if (net) return TApplied::Skipped;
+        layers.MergeVisible();
+        return TApplied::Done;
     case evCopyLayer:
         packet.ReadDuplicateLayer(layer);
-        if (!net && exists(layer)) layers.DuplicateLayer(layer);
-        return false;
+        if (net || !exists(layer)) return TApplied::Skipped;
+        layers.DuplicateLayer(layer);
+        return TApplied::Done;
     case evMoveLayer:
         packet.ReadMoveLayer(layer, value);
-        if (!net && exists(layer) && exists(value)) layers.MoveLayer(layer, value);
-        return false;
+        if (net || !exists(layer) || !exists(value)) return TApplied::Skipped;
+        layers.MoveLayer(layer, value);
+        return TApplied::Done;
     case evCombineLower:
         packet.ReadMergeDown(layer);
-        if (!net && exists(layer)) layers.MergeDown(layer);
-        return false;
+        if (net || !exists(layer)) return TApplied::Skipped;
+        layers.MergeDown(layer);
+        return TApplied::Done;
 
     case evUndo:
         packet.ReadUndo(layer);
-        if (!mayChange(layer)) return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
         ShowRect(paper, window, layers.Undo(layer));
-        return true;
+        return TApplied::Painted;
     case evSelectLayer:
         packet.ReadSelectLayer(layer);
-        if (!mayChange(layer)) return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
         // A network document keeps its active layer; the sender's next stroke
         // finds its layer in a slot of its own.
         if (net)
             layers.GetWorkCache().Acquire(layer, *layers.GetImage(layer));
         else
             layers.SetActive(layer);
-        return true;
+        return TApplied::Painted;
 
     // The eye and the mode of any layer may be set by any sender.
     case evLayerVisible: {
         bool visible = false;
         packet.ReadLayerVisible(layer, visible);
-        if (exists(layer)) layers.SetVisible(layer, visible ? 1 : 0);
-        return false;
+        if (!exists(layer)) return TApplied::Skipped;
+        layers.SetVisible(layer, visible ? 1 : 0);
+        return TApplied::Done;
     }
     case evLayerOpacity:
         packet.ReadLayerOpacity(layer, value);
-        if (mayChange(layer) || (sender.AnyOpacity && exists(layer)))
-            layers.SetOpacity(layer, value);
-        return false;
+        if (!mayChange(layer) && !(sender.AnyOpacity && exists(layer))) return TApplied::Skipped;
+        layers.SetOpacity(layer, value);
+        return TApplied::Done;
     case evLayerMode:
         packet.ReadLayerMode(layer, value);
-        if (exists(layer) && IsLayerMode(value)) layers.SetMode(layer, value);
-        return false;
+        if (!exists(layer) || !IsLayerMode(value)) return TApplied::Skipped;
+        layers.SetMode(layer, value);
+        return TApplied::Done;
     case evLayerExclusive:
         packet.ReadSoloVisible(layer);
-        if (mayChange(layer)) layers.SoloVisible(layer);
-        return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
+        layers.SoloVisible(layer);
+        return TApplied::Done;
 
     // The undo entry goes first, as in the edit that recorded the event.
     case evFlipLayer:
@@ -123,7 +139,7 @@ bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& str
     case evNegateLayer:
     case evClearSelection:
         packet.ReadFlipLayerVertical(layer); // each of them is one layer byte
-        if (!mayChange(layer)) return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
         layers.PushUndo(layer);
         if (code == evFlipLayer)
             layers.FlipLayerVertical(layer);
@@ -135,30 +151,30 @@ bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& str
             layers.NegateLayer(layer);
         else
             layers.ClearLayer(layer);
-        return false;
+        return TApplied::Done;
     case evFillSelection:
         packet.ReadFillLayer(layer, red, green, blue);
-        if (!mayChange(layer)) return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
         layers.PushUndo(layer);
         layers.FillLayer(paper.Selection->GetCurrent(), layer, ColorOf(red, green, blue));
-        return false;
+        return TApplied::Done;
     case evShiftLayer:
         packet.ReadOffsetLayer(layer, x, y);
-        if (!mayChange(layer)) return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
         layers.PushUndo(layer);
         layers.OffsetLayer(layer, x, y);
-        return false;
+        return TApplied::Done;
 
     case evRectOp:
         packet.ReadEraseRect(layer, x, y, w, h);
-        if (!mayChange(layer) || w < 0 || h < 0) return false;
+        if (!mayChange(layer) || w < 0 || h < 0) return TApplied::Skipped;
         ShowRect(paper, window, paper.EraseRect(layer, x, y, w, h));
-        return true;
+        return TApplied::Painted;
     case evFillRect:
         packet.ReadFillRect(layer, x, y, w, h, red, green, blue);
-        if (!mayChange(layer) || w < 0 || h < 0) return false;
+        if (!mayChange(layer) || w < 0 || h < 0) return TApplied::Skipped;
         ShowRect(paper, window, paper.FillRect(layer, x, y, w, h, ColorOf(red, green, blue)));
-        return true;
+        return TApplied::Painted;
     case evPolygonOp:
     case evFillPolygon: {
         std::vector<TPoint> points;
@@ -166,7 +182,7 @@ bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& str
             packet.ReadErasePolygon(layer, points);
         else
             packet.ReadFillPolygon(layer, points, red, green, blue);
-        if (!mayChange(layer) || points.empty()) return false;
+        if (!mayChange(layer) || points.empty()) return TApplied::Skipped;
         const int32_t n = int32_t(points.size());
         GetPointsBounds(points.data(), n, x, y, w, h);
         layers.PushUndoRect(layer, x, y, w, h);
@@ -176,55 +192,63 @@ bool ApplyEvent(TPaper& paper, uint16_t code, TEventPacket& packet, TStroke& str
             layers.FillPolygon(layer, *paper.Selection, points.data(), n,
                                ColorOf(red, green, blue));
         ShowRect(paper, window, ClipToCanvas(paper, x, y, w, h));
-        return true;
+        return TApplied::Painted;
     }
     case evLine: {
         // The brush header's first byte is the target layer; a skipped line
         // leaves the brush as it was.
-        if (!mayChange(packet.Stream.GetReadPtr()[0])) return false;
+        if (!mayChange(packet.Stream.GetReadPtr()[0])) return TApplied::Skipped;
         int32_t x2 = 0, y2 = 0;
         packet.ReadLine(stroke, x, y, x2, y2);
         paper.DrawLine(stroke, window, x, y, x2, y2);
-        return true;
+        return TApplied::Painted;
     }
 
     case evPaperColor:
         packet.ReadPaperColor(red, green, blue);
-        if (!net) layers.SetPaperColor(ColorOf(red, green, blue));
-        return false;
+        if (net) return TApplied::Skipped;
+        layers.SetPaperColor(ColorOf(red, green, blue));
+        return TApplied::Done;
     case evCanvasSize:
         packet.ReadCanvasSize(w, h, value);
-        if (!net && IsCanvasSize(w, h) && value <= 8) paper.ChangeCanvasSize(w, h, value);
-        return false;
+        if (net || !IsCanvasSize(w, h) || value > 8) return TApplied::Skipped;
+        paper.ChangeCanvasSize(w, h, value);
+        return TApplied::Done;
     case evResolution:
         packet.ReadResolution(w, h);
-        if (!net && IsCanvasSize(w, h)) paper.ChangeResolution(w, h);
-        return false;
+        if (net || !IsCanvasSize(w, h)) return TApplied::Skipped;
+        paper.ChangeResolution(w, h);
+        return TApplied::Done;
     case evRotateRight:
     case evRotateLeft:
-        if (!net) paper.Rotate90(code == evRotateRight ? 1 : 0);
-        return false;
+        if (net) return TApplied::Skipped;
+        paper.Rotate90(code == evRotateRight ? 1 : 0);
+        return TApplied::Done;
     case evUndoReset:
-        if (!net) layers.ClearAllUndo();
-        return false;
+        if (net) return TApplied::Skipped;
+        layers.ClearAllUndo();
+        return TApplied::Done;
     case evLayerUndoReset:
         packet.ReadLayerUndoReset(layer);
-        if (mayChange(layer)) layers.ClearUndo(layer);
-        return false;
+        if (!mayChange(layer)) return TApplied::Skipped;
+        layers.ClearUndo(layer);
+        return TApplied::Done;
     case evFlipCanvas:
-        if (!net) layers.FlipVisibleVertical();
-        return false;
     case evMirrorCanvas:
-        if (!net) layers.FlipVisibleHorizontal();
-        return false;
     case evRotateCanvas180:
-        if (!net) layers.RotateVisible180();
-        return false;
     case evNegateCanvas:
-        if (!net) layers.NegateVisible();
-        return false;
+        if (net) return TApplied::Skipped;
+        if (code == evFlipCanvas)
+            layers.FlipVisibleVertical();
+        else if (code == evMirrorCanvas)
+            layers.FlipVisibleHorizontal();
+        else if (code == evRotateCanvas180)
+            layers.RotateVisible180();
+        else
+            layers.NegateVisible();
+        return TApplied::Done;
     default:
-        return false;
+        return TApplied::Skipped;
     }
 }
 
@@ -247,8 +271,11 @@ TRect TPaper::FillRect(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* window, bool& refresh,
-                        uint16_t& code, const TLayerRange& sender) {
+                        uint16_t& code, const TLayerRange& sender, bool* skipped) {
     refresh = false;
+    bool ignored = false;
+    bool& skip = skipped != nullptr ? *skipped : ignored;
+    skip = false;
 
     // A stroke in progress: its whole event was present when it began.
     if (packet.StrokeOpen) {
@@ -277,6 +304,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
     code = c;
     if (fit == TEventFit::Unknown || c == EndMark) {
         stream.ReadPos = end;
+        skip = true;
         return false;
     }
 
@@ -284,6 +312,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
     // consumed whole, also when its fields do not fit the document and it has no effect.
     if (!HasCanvas() && c != evNewCanvas) {
         stream.ReadPos = end;
+        skip = true;
         return true;
     }
     if (IsStrokeCode(c)) {
@@ -291,12 +320,14 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
         // leaves the packet's stroke state and the brush as they were.
         if (!MayChange(*this, stream.GetReadPtr()[0], sender)) {
             stream.ReadPos = end;
+            skip = true;
             return true;
         }
         stroke.SetKind(uint8_t(c));
         float x, y, p;
         packet.ReadStrokeStart(stroke, x, y, p);
-        BeginStroke(stroke, x, y, p);
+        // Without a working-image slot the points are consumed and paint nothing.
+        skip = !BeginStroke(stroke, x, y, p);
         if (packet.PointCount == 0) {
             packet.StrokeOpen = false;
             EndStroke(stroke, window);
@@ -304,7 +335,9 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
         refresh = false;
         return true;
     }
-    if (ApplyEvent(*this, c, packet, stroke, window, sender)) refresh = false;
+    const TApplied applied = ApplyEvent(*this, c, packet, stroke, window, sender);
+    if (applied == TApplied::Painted) refresh = false;
+    skip = applied == TApplied::Skipped;
     stream.ReadPos = end;
     return true;
 }

@@ -636,6 +636,77 @@ TEST(ReplayStep, TableOfStreams) {
     }
 }
 
+TEST(ReplayStep, SkippedTellsWhatWasConsumedWithoutEffect) {
+    const TLayerRange member1Host{2, 3, true};
+    struct Row {
+        const char* name;
+        void (*setup)(TPaper&);
+        Bytes stream;
+        TLayerRange sender;
+        bool skipped;
+    };
+    const Bytes fillOn = Rec([](TEventPacket& p) { p.RecordFillRect(2, 1, 1, 4, 4, 9, 9, 9); });
+    const Bytes fillOff = Rec([](TEventPacket& p) { p.RecordFillRect(0, 1, 1, 4, 4, 9, 9, 9); });
+    const Bytes opacity0 = Rec([](TEventPacket& p) { p.RecordLayerOpacity(0, 40); });
+    const std::vector<Row> rows = {
+        {"own stroke", Network, StrokeBytes(PenOn2, {{1, 1, 1}, {5, 5, 1}}), Member1, false},
+        {"stroke on a foreign layer", Network, StrokeBytes(PenOn0, {{1, 1, 1}, {5, 5, 1}}), Member1,
+         true},
+        {"own fill", Network, fillOn, Member1, false},
+        {"fill of a foreign layer", Network, fillOff, Member1, true},
+        {"add layer, networked", Network, Rec([](TEventPacket& p) { p.RecordAddLayer(0); }),
+         Member1, true},
+        {"rotate, networked", Network, Rec([](TEventPacket& p) { p.RecordRotateCanvasRight(); }),
+         Member1, true},
+        {"eye of a foreign layer", Network,
+         Rec([](TEventPacket& p) { p.RecordLayerVisible(0, false); }), Member1, false},
+        {"mode of a foreign layer", Network,
+         Rec([](TEventPacket& p) { p.RecordLayerMode(0, ModeAdd); }), Member1, false},
+        {"mode 5", Network, Rec([](TEventPacket& p) { p.RecordLayerMode(2, 5); }), Member1, true},
+        {"opacity of a foreign layer", Network, opacity0, Member1, true},
+        {"the host's opacity of a foreign layer", Network, opacity0, member1Host, false},
+        {"own undo", Network, Rec([](TEventPacket& p) { p.RecordUndo(3); }), Member1, false},
+        {"undo of a foreign layer", Network, Rec([](TEventPacket& p) { p.RecordUndo(1); }), Member1,
+         true},
+        {"select a foreign layer", Network, Rec([](TEventPacket& p) { p.RecordSelectLayer(0); }),
+         Member1, true},
+        {"undo reset of a foreign layer", Network,
+         Rec([](TEventPacket& p) { p.RecordLayerUndoReset(0); }), Member1, true},
+        {"the end mark", Network, Code(EndMark), Member1, true},
+        {"code 278", Network, Code(278), Member1, true},
+        {"a wait", Network, Cut(fillOn, 5), Member1, false},
+        {"add layer, offline",
+         Offline,
+         Rec([](TEventPacket& p) { p.RecordAddLayer(0); }),
+         {},
+         false},
+        {"add layer of mode 3, offline",
+         Offline,
+         Rec([](TEventPacket& p) { p.RecordAddLayer(3); }),
+         {},
+         true},
+        {"no canvas", NoCanvas, Select1, {}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TPaper paper;
+        r.setup(paper);
+        TEventPacket packet;
+        packet.Stream.WriteBuf(r.stream.data(), int32_t(r.stream.size()));
+        TStroke brush;
+        bool refresh = false;
+        uint16_t code = 0;
+        bool skipped = !r.skipped;
+        paper.ReplayStep(packet, brush, nullptr, refresh, code, r.sender, &skipped);
+        EXPECT_EQ(skipped, r.skipped);
+        // the points of a stroke that was begun are never skipped
+        while (packet.StrokeOpen) {
+            paper.ReplayStep(packet, brush, nullptr, refresh, code, r.sender, &skipped);
+            EXPECT_FALSE(skipped);
+        }
+    }
+}
+
 namespace {
 
 // Replays the packet into the document until it ends; the number of calls.
