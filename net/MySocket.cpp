@@ -81,6 +81,8 @@ void TMySocket::ResetSlot(TMemberSlot& slot) {
     slot.WaitingSince = 0;
     slot.Recent.clear();
     slot.RecentBytes = 0;
+    slot.Stream.Reset();
+    slot.StreamsPending = 0;
 }
 
 void TMySocket::ResetSession() {
@@ -97,6 +99,7 @@ void TMySocket::ResetSession() {
     LastLeaverSlot = 0;
     SendQueue.Clear();
     QueueBase = 0;
+    FSkips.clear();
     ReceiveBuffer.Clear();
     for (auto& slot : Members) ResetSlot(slot);
     LastKeepAlive = FClock.NowMs();
@@ -107,6 +110,7 @@ void TMySocket::BeginSession(const std::string& userName, const std::string& pas
     CloseSocket();
     OnChat = nullptr;
     OnStateChange = nullptr;
+    OnMemberLeave = nullptr;
     UserName = FieldRoundTrip(userName);
     Password = FieldRoundTrip(password);
     ResetSession();
@@ -182,7 +186,11 @@ int32_t TMySocket::QueueMessage(int32_t kind, int32_t destination, const void* p
     if (!ServerMode && !LoggedIn) return 0;
     if (payload == nullptr || length < 0) length = 0;
     if (length > kMaxFramePayload) length = kMaxFramePayload;
-    return AppendFrame(kind, OwnId, destination, payload, length) ? length : 0;
+    const bool stream = ServerMode && kind == nfData && destination == -1 && length > 0;
+    const bool queued = stream
+                            ? AppendStreamFrame(OwnId, static_cast<const uint8_t*>(payload), length)
+                            : AppendFrame(kind, OwnId, destination, payload, length);
+    return queued ? length : 0;
 }
 
 int32_t TMySocket::SendData(int32_t destination, const void* data, int32_t length) {
@@ -260,6 +268,10 @@ bool TMySocket::AdmitMember(int32_t id) {
     if (!slot.Present || !slot.LoginReceived || slot.Admitted || slot.CloseWhenSent) return false;
     slot.Admitted = true;
     slot.AdmitPos = QueueEnd();
+    slot.StreamsPending = 0;
+    for (int32_t x = 0; x < kMaxMembers; ++x) {
+        if (x != id && !Members[x].Stream.AtBoundary()) slot.StreamsPending |= uint8_t(1u << x);
+    }
     return true;
 }
 
@@ -385,12 +397,12 @@ bool TMySocket::ProcessHostFrames(int32_t s, uint32_t now) {
                 HandleLogin(s, payload);
             }
         } else if (kind == nfData) {
-            if (length > 0) {
-                AppendFrame(nfData, sender, destination, payload, length);
-                if (!AppendReceived(slot, payload, length)) {
-                    DropSlot(s);
-                    return false;
-                }
+            // Relayed only when kept here as well, so that every copy holds the same bytes.
+            if (length > 0 && (int64_t(slot.Received.GetRemaining()) + length > kMaxReceived ||
+                               !AppendStreamFrame(sender, payload, length) ||
+                               !AppendReceived(slot, payload, length))) {
+                DropSlot(s);
+                return false;
             }
         } else if (kind == nfChat) {
             AppendFrame(nfChat, sender, destination, payload, length);
@@ -423,6 +435,52 @@ bool TMySocket::AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t l
     return true;
 }
 
+bool TMySocket::AppendStreamFrame(int32_t sender, const uint8_t* payload, int32_t length) {
+    TMemberSlot& from = Members[sender];
+    const int64_t at = QueueEnd();
+    TEventBoundary after = from.Stream;
+    const bool aligned = after.AtBoundary();
+    const int32_t next = after.Feed(payload, length);
+    if (!AppendFrame(nfData, sender, -1, payload, length)) return false;
+    from.Stream = after;
+    const auto bit = uint8_t(1u << sender);
+    uint8_t skip = 0;
+    for (int32_t j = 1; j < kMaxMembers; ++j) {
+        TMemberSlot& member = Members[j];
+        if (j == sender || (member.StreamsPending & bit) == 0) continue;
+        if (aligned) {
+            member.StreamsPending &= uint8_t(~bit);
+        } else {
+            skip |= uint8_t(1u << j);
+        }
+    }
+    if (skip == 0) return true;
+    FSkips.push_back({at, skip});
+    if (next <= 0) return true;
+    // The frame's part from the event that begins in it, to each waiting member alone.
+    for (int32_t j = 1; j < kMaxMembers; ++j) {
+        if ((skip & (1u << j)) == 0) continue;
+        if (AppendFrame(nfData, sender, j, payload + next, length - next)) {
+            Members[j].StreamsPending &= uint8_t(~bit);
+        }
+    }
+    return true;
+}
+
+bool TMySocket::SkipsFrame(int64_t at, int32_t slot) const {
+    const auto it = std::lower_bound(FSkips.begin(), FSkips.end(), at,
+                                     [](const TFrameSkip& k, int64_t v) { return k.At < v; });
+    return it != FSkips.end() && it->At == at && (it->Slots & (1u << slot)) != 0;
+}
+
+void TMySocket::MemberLeft(int32_t s) {
+    if (OnMemberLeave) {
+        const std::function<void(int32_t)> call = OnMemberLeave;
+        call(s);
+    }
+    Members[s].Received.Clear();
+}
+
 void TMySocket::StoreChat(int32_t s, const uint8_t* payload, int32_t length) {
     const std::string_view text(reinterpret_cast<const char*>(payload),
                                 size_t(std::min(length, kMaxChatBytes)));
@@ -442,6 +500,7 @@ void TMySocket::Depart(int32_t s) {
     TMemberSlot& slot = Members[s];
     // A joiner gone before its login ends its join.
     if (!slot.LoginReceived && s == LastJoinerSlot) JoinBusy = 0;
+    const bool wasMember = slot.Admitted;
     const int32_t index = slot.Connection;
     if (index >= 0 && index < int32_t(FConnections.size())) {
         FConnections.erase(FConnections.begin() + index);
@@ -459,11 +518,14 @@ void TMySocket::Depart(int32_t s) {
     slot.Incoming.Clear();
     slot.Recent.clear();
     slot.RecentBytes = 0;
+    slot.StreamsPending = 0;
     ++slot.Generation;
     --MemberCount;
     ++LeavesPending;
     LastLeaverAddress = slot.Address;
     LastLeaverSlot = s;
+    // Its data came before the member list that tells the others it left.
+    if (wasMember) MemberLeft(s);
     BroadcastMemberList();
     Notify(OnStateChange);
 }
@@ -556,9 +618,11 @@ void TMySocket::HandleWelcome(const uint8_t* payload) {
 
 void TMySocket::HandleMemberList(const uint8_t* payload) {
     MemberCount = 0;
+    std::array<bool, kMaxMembers> left{};
     for (int32_t i = 0; i < kMaxMembers; ++i) {
         TMemberSlot& slot = Members[i];
         const uint8_t* entry = payload + 32 * i;
+        left[size_t(i)] = slot.Present && entry[0] == 0 && i != OwnId;
         slot.Present = false;
         slot.UserName = FieldText(entry);
         slot.Address = FieldText(entry + kTextFieldSize);
@@ -566,6 +630,9 @@ void TMySocket::HandleMemberList(const uint8_t* payload) {
             slot.Present = true;
             ++MemberCount;
         }
+    }
+    for (int32_t i = 0; i < kMaxMembers; ++i) {
+        if (left[size_t(i)]) MemberLeft(i);
     }
     Notify(OnStateChange);
 }
@@ -660,10 +727,12 @@ void TMySocket::FlushSlot(int32_t s, uint32_t now) {
         }
         if (slot.SendPos >= QueueEnd()) break;
         const uint8_t* header = SendQueue.GetData() + (slot.SendPos - QueueBase);
+        const int32_t kind = GetI32(header);
         const int32_t sender = GetI32(header + 4);
         const int32_t destination = GetI32(header + 8);
         const int64_t end = slot.SendPos + kFrameHeaderSize + GetI32(header + 12);
-        const bool toAll = destination == -1 && slot.Admitted && slot.SendPos >= slot.AdmitPos;
+        const bool toAll = destination == -1 && slot.Admitted && slot.SendPos >= slot.AdmitPos &&
+                           !(kind == nfData && SkipsFrame(slot.SendPos, s));
         const bool due = sender != s && (destination == s || toAll);
         if (due) {
             slot.FrameEnd = end;
@@ -719,6 +788,7 @@ void TMySocket::CompactQueue(bool force) {
     SendQueue.Size = left;
     SendQueue.ReadPos = 0;
     QueueBase += drop;
+    while (!FSkips.empty() && FSkips.front().At < QueueBase) FSkips.pop_front();
 }
 
 } // namespace velmora

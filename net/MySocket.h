@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/MyStream.h"
+#include "net/EventBoundary.h"
 #include "net/NetConnection.h"
 #include "platform/Clock.h"
 
@@ -99,6 +100,13 @@ struct TMemberSlot {
     // kSendWindowMs, and their sum
     std::deque<std::pair<uint32_t, int32_t>> Recent;
     int64_t RecentBytes = 0;
+    // host: where this member's data to everyone stands among its events (the
+    // host's own data in slot 0)
+    TEventBoundary Stream;
+    // host: one bit per sender whose data this member, admitted while that
+    // stream was inside an event, has not picked up yet; it gets each stream
+    // from the first event that begins after its admission
+    uint8_t StreamsPending = 0;
 };
 
 class TMySocket {
@@ -139,6 +147,10 @@ public:
     uint32_t LastHeard = 0;
     std::function<void()> OnChat;
     std::function<void()> OnStateChange;
+    // A member that was in the session has left (host: an admitted member's
+    // connection closed; member: the member list no longer names it). Its data
+    // still waiting can be read inside the call; the slot is emptied after it.
+    std::function<void(int32_t)> OnMemberLeave;
 
     // Starts as host; false (and nothing open) when the port cannot be bound.
     bool Listen(int port, const std::string& userName, const std::string& password);
@@ -171,6 +183,9 @@ public:
     void SendChat(const std::string& text);
     void SetOnChat(std::function<void()> callback) { OnChat = std::move(callback); }
     void SetOnStateChange(std::function<void()> callback) { OnStateChange = std::move(callback); }
+    void SetOnMemberLeave(std::function<void(int32_t)> callback) {
+        OnMemberLeave = std::move(callback);
+    }
 
     // Host side of the join handshake. A member is admitted only after its
     // login; call AdmitMember before the member list that announces it.
@@ -202,6 +217,14 @@ private:
     // member: the connection to the host, once it is open
     INetConnection* FClient = nullptr;
 
+    // host: a data frame for everyone that the slots of the mask (one bit per
+    // id) do not get, at its stream offset; ordered by offset
+    struct TFrameSkip {
+        int64_t At = 0;
+        uint8_t Slots = 0;
+    };
+    std::deque<TFrameSkip> FSkips;
+
     void ResetSession();
     // Closes what is open and starts a session of this user, neither serving nor connected.
     void BeginSession(const std::string& userName, const std::string& password);
@@ -218,6 +241,11 @@ private:
     bool OthersKeepUp(int32_t slot) const;
     bool ProcessMemberFrames();
     bool AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t length);
+    // host: a data frame of the sender's stream to everyone; members still
+    // waiting for an event of that stream to begin get its part from there
+    bool AppendStreamFrame(int32_t sender, const uint8_t* payload, int32_t length);
+    bool SkipsFrame(int64_t at, int32_t slot) const;
+    void MemberLeft(int32_t slot);
     void HandleLogin(int32_t slot, const uint8_t* payload);
     void HandleWelcome(const uint8_t* payload);
     void HandleMemberList(const uint8_t* payload);

@@ -992,6 +992,8 @@ TEST_F(Member, TextsTravelAsCp932CutOnCharacterBoundaries) {
 
 TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
     TFakeConnection* a = Join("A");
+    TFakeConnection* b = Join("B");
+    b->Sent.clear();
     Bytes batch;
     const Bytes frame = MakeFrame(nfData, 1, -1, Pattern(4080, 1));
     for (int i = 0; i < 256; ++i) batch.insert(batch.end(), frame.begin(), frame.end());
@@ -999,12 +1001,16 @@ TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
     // A mebibyte a second keeps within what a sender may send.
     for (int i = 0; i < batches && !a->Closed; ++i) {
         Feed(a, batch);
+        Socket->Flush();
         Clock.Advance(1000);
     }
     EXPECT_TRUE(a->Closed);
     EXPECT_FALSE(Socket->IsMemberPresent(1));
     EXPECT_LE(Socket->MemberDataSize(1), kMaxReceived);
-    EXPECT_GT(Socket->MemberDataSize(1), kMaxReceived - int32_t(batch.size()));
+    // What was not kept was not relayed either.
+    int64_t relayed = 0;
+    for (const Frame& f : OfKind(Parse(b->Sent), nfData)) relayed += f.Length;
+    EXPECT_EQ(relayed, kMaxReceived / 4080 * 4080);
 }
 
 TEST(HostIdentity, NamesTheHostAndAnAddressOrNothing) {
@@ -1015,4 +1021,149 @@ TEST(HostIdentity, NamesTheHostAndAnAddressOrNothing) {
     EXPECT_GT(lines[0].size(), 6u);
     EXPECT_EQ(lines[1].rfind("IP: ", 0), 0u);
     EXPECT_NE(lines[1], "IP: 127.0.0.1");
+}
+
+namespace {
+
+// A select event (3 bytes) and a fill rectangle (14 bytes) as recorders write them.
+Bytes SelectEvent(uint8_t layer) {
+    return {0x11, 0x01, layer};
+}
+
+Bytes FillRectEvent(uint8_t layer) {
+    return {0x28, 0x01, layer, 1, 0, 2, 0, 3, 0, 4, 0, 9, 9, 9};
+}
+
+Bytes Slice(const Bytes& b, size_t from, size_t to) {
+    return Bytes(b.begin() + long(from), b.begin() + long(to));
+}
+
+} // namespace
+
+TEST_F(Host, LateMemberGetsEachStreamFromAnEventThatBeginsAfterItsAdmission) {
+    TFakeConnection* a = Join("A");
+    // The host's own stream and member 1's stream both stop inside an event.
+    const Bytes own = Concat(FillRectEvent(0), SelectEvent(1));
+    ASSERT_EQ(Socket->SendData(-1, own.data(), 10), 10);
+    const Bytes theirs = Concat(FillRectEvent(2), FillRectEvent(3));
+    Feed(a, MakeFrame(nfData, 1, -1, Slice(theirs, 0, 5)));
+    int32_t bId = 0;
+    TFakeConnection* b = Join("B", &bId);
+    ASSERT_EQ(bId, 2);
+    a->Sent.clear();
+    b->Sent.clear();
+
+    // A frame wholly inside the event: the late member gets none of it.
+    Feed(a, MakeFrame(nfData, 1, -1, Slice(theirs, 5, 12)));
+    EXPECT_TRUE(OfKind(Parse(b->Sent), nfData).empty());
+    // The host's next frame ends its event and begins the next: the late member
+    // gets the part from there, addressed to it alone; the others the whole frame.
+    ASSERT_EQ(Socket->SendData(-1, own.data() + 10, int32_t(own.size()) - 10), 7);
+    Feed(a, MakeFrame(nfData, 1, -1, Slice(theirs, 12, 28)));
+    Socket->Flush();
+    auto late = OfKind(Parse(b->Sent), nfData);
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_EQ(late[0].Sender, 0);
+    EXPECT_EQ(late[0].Destination, 2);
+    EXPECT_EQ(late[0].Payload, SelectEvent(1));
+    EXPECT_EQ(late[1].Sender, 1);
+    EXPECT_EQ(late[1].Destination, 2);
+    EXPECT_EQ(late[1].Payload, FillRectEvent(3));
+    const auto early = OfKind(Parse(a->Sent), nfData);
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].Payload, Slice(own, 10, own.size()));
+    EXPECT_EQ(TakeData(*Socket, 1), theirs);
+
+    // From then on every frame of both streams reaches it as it is.
+    b->Sent.clear();
+    const Bytes cut = FillRectEvent(1);
+    Socket->SendData(-1, cut.data(), 6);
+    Socket->SendData(-1, cut.data() + 6, 8);
+    Feed(a, MakeFrame(nfData, 1, -1, SelectEvent(2)));
+    late = OfKind(Parse(b->Sent), nfData);
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_EQ(Concat(late[0].Payload, late[1].Payload), cut);
+    EXPECT_EQ(late[2].Payload, SelectEvent(2));
+    for (const Frame& f : late) EXPECT_EQ(f.Destination, -1);
+}
+
+TEST_F(Host, LateMemberAdmittedOnEventBoundariesGetsEveryFrame) {
+    TFakeConnection* a = Join("A");
+    Socket->SendData(-1, FillRectEvent(0).data(), 14);
+    Feed(a, MakeFrame(nfData, 1, -1, SelectEvent(2)));
+    TFakeConnection* b = Join("B");
+    b->Sent.clear();
+    const Bytes cut = FillRectEvent(1);
+    Socket->SendData(-1, cut.data(), 6);
+    Feed(a, MakeFrame(nfData, 1, -1, Slice(cut, 0, 9)));
+    const auto frames = OfKind(Parse(b->Sent), nfData);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].Payload, Slice(cut, 0, 6));
+    EXPECT_EQ(frames[1].Payload, Slice(cut, 0, 9));
+}
+
+TEST_F(Host, LeaverDataIsReadableWhenItLeavesThenTheSlotIsEmpty) {
+    std::vector<std::pair<int32_t, Bytes>> left;
+    Socket->SetOnMemberLeave([&](int32_t id) { left.push_back({id, TakeData(*Socket, id)}); });
+    TFakeConnection* a = Join("A");
+    Feed(a, MakeFrame(nfData, 1, -1, Pattern(50, 3)));
+    // A joiner that never got in leaves unnoticed.
+    TFakeConnection* late = Accept();
+    Socket->SetJoinBusy(false);
+    Socket->ServerClientDisconnect(late);
+    EXPECT_TRUE(left.empty());
+    Socket->ServerClientDisconnect(a);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].first, 1);
+    EXPECT_EQ(left[0].second, Pattern(50, 3));
+
+    // Unread data is emptied with the slot whether read or not.
+    Socket->SetOnMemberLeave(nullptr);
+    TFakeConnection* again = Join("C");
+    Feed(again, MakeFrame(nfData, 1, -1, Pattern(20, 5)));
+    Socket->ServerClientDisconnect(again);
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
+    TFakeConnection* next = Join("D");
+    Feed(next, MakeFrame(nfData, 1, -1, Pattern(7, 1)));
+    EXPECT_EQ(TakeData(*Socket, 1), Pattern(7, 1));
+}
+
+namespace {
+
+Bytes MemberList(const std::vector<std::string>& names) {
+    Bytes list;
+    for (size_t i = 0; i < 8; ++i) {
+        const Bytes n = Field(i < names.size() ? names[i] : "");
+        const Bytes a = Field("10.0.0.1");
+        list.insert(list.end(), n.begin(), n.end());
+        list.insert(list.end(), a.begin(), a.end());
+    }
+    return list;
+}
+
+} // namespace
+
+TEST_F(Member, LeaverInTheMemberListIsReportedWithItsDataThenEmptied) {
+    std::vector<std::pair<int32_t, Bytes>> left;
+    Socket->SetOnMemberLeave([&](int32_t id) { left.push_back({id, TakeData(*Socket, id)}); });
+    Welcome(2);
+    Feed(MakeFrame(nfMemberList, 0, -1, MemberList({"HOST", "A", "GUEST"})));
+    Feed(MakeFrame(nfData, 1, -1, Pattern(30, 2)));
+    Feed(MakeFrame(nfData, 0, -1, Pattern(9, 4)));
+    EXPECT_TRUE(left.empty());
+    Feed(MakeFrame(nfMemberList, 0, -1, MemberList({"HOST", "", "GUEST"})));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].first, 1);
+    EXPECT_EQ(left[0].second, Pattern(30, 2));
+    // A member that takes the id again starts on an empty slot.
+    Feed(MakeFrame(nfMemberList, 0, -1, MemberList({"HOST", "B", "GUEST"})));
+    Feed(MakeFrame(nfData, 1, -1, Pattern(5, 8)));
+    EXPECT_EQ(TakeData(*Socket, 1), Pattern(5, 8));
+    EXPECT_EQ(TakeData(*Socket, 0), Pattern(9, 4));
+    EXPECT_EQ(left.size(), 1u);
+
+    Socket->SetOnMemberLeave(nullptr);
+    Feed(MakeFrame(nfData, 1, -1, Pattern(5, 8)));
+    Feed(MakeFrame(nfMemberList, 0, -1, MemberList({"HOST", "", "GUEST"})));
+    EXPECT_EQ(Socket->MemberDataSize(1), 0);
 }
