@@ -10,9 +10,11 @@ namespace velmora {
 
 class TNetDocument final : public INetDocument {
 public:
-    // present places, fits, repaints and captions the window.
-    TNetDocument(TDocSession& session, std::function<void()> present)
-        : FSession(session), FPresent(std::move(present)) {}
+    // present places, fits, repaints and captions the window; attach, when
+    // given, runs after every ResetExchange (TNetExchange::Attach).
+    TNetDocument(TDocSession& session, std::function<void()> present,
+                 std::function<void()> attach = {})
+        : FSession(session), FPresent(std::move(present)), FAttach(std::move(attach)) {}
 
     TPaper& Paper() override { return FSession.FPaper; }
     TEventPacket& Recorder(int32_t member) override { return FSession.FPackets[size_t(member)]; }
@@ -26,6 +28,7 @@ public:
 private:
     TDocSession& FSession;
     std::function<void()> FPresent;
+    std::function<void()> FAttach;
 };
 
 } // namespace velmora

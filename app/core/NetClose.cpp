@@ -1,0 +1,41 @@
+#include "app/core/NetClose.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExchange& exchange,
+                          TJoinController& controller, INetView& chat, INetApplication& application,
+                          INetCloseView& view) {
+    const bool networked = document.FPaper.NetState == nsNetworking;
+    // A lost host took the document out of the network; another window is no concern.
+    const bool lost = session.Phase == npHostLost && exchange.IsAttached(document);
+    if (!networked && !lost) return false;
+    if (exchange.IsAttached(document)) {
+        exchange.MergeSessionLog(std::max(document.OwnIndex(), 0));
+        exchange.Detach();
+    }
+    if (session.Phase == npHostLost) view.Inform(MsgHostLost);
+    if (session.IsServer) {
+        chat.AddMessage(MsgHostClosed);
+        application.PostLobbyNotice(LobbyClosedMessage);
+    }
+    if (const std::optional<std::string> path = view.ChooseEventFile()) {
+        TEventPacket& log = document.FSessionLog;
+        if (log.AddEndMark()) {
+            const TExportStatus status = log.ExportFile(*path, false);
+            log.DropEndMark();
+            if (status == TExportStatus::Exported) {
+                view.Inform(MsgSessionLogSaved);
+            } else {
+                view.ReportWriteFailed();
+            }
+        } else {
+            view.ReportWriteFailed();
+        }
+    }
+    controller.EndSession();
+    return true;
+}
+
+} // namespace velmora
