@@ -15,10 +15,16 @@ float RecordedCoord(float v) {
 }
 
 // The brush a stroke paints with: nothing but the kind and the header values,
-// so a live stroke and its replay start from the same brush.
+// so a live stroke and its replay start from the same brush. The values go
+// through the header twice: a value the header bounds on reading (a gamma of
+// 0) comes back from the first pass as it comes back from any later one, as
+// in a replay brush that was itself read from the header.
 void LoadRecordedValues(const TStroke& from, TStroke& to) {
+    TStroke decoded;
+    decoded.SetKind(from.Kind);
+    decoded.ApplyHeaderValues(from.GetHeaderValues());
     to.SetKind(from.Kind);
-    to.ApplyHeaderValues(from.GetHeaderValues());
+    to.ApplyHeaderValues(decoded.GetHeaderValues());
 }
 
 // The sampling state the pen input reads back from its brush.

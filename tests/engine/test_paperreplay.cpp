@@ -1119,6 +1119,33 @@ TEST(ReplayStep, MembersInterleavePointByPoint) {
     EXPECT_TRUE(CompositeIsCurrent(together));
 }
 
+TEST(ReplayStep, StrokeOfABrushWithValuesOutOfBoundsReplaysBitIdentical) {
+    // A brush as constructed: gamma 0, which the header reads back bounded.
+    TStroke raw;
+    raw.SetKind(bkPen);
+    raw.SetColor(0x203040);
+    raw.SetWidth(4.0f);
+    raw.SetMin(50.0f);
+    raw.SetIfSize(1);
+    ASSERT_EQ(raw.GetHeaderValues().Gamma, 0);
+    TPaper live, replayed;
+    live.NewCanvas("NONAME", 64, 48);
+    replayed.NewCanvas("NONAME", 64, 48);
+    TEventPacket record;
+    record.BeginStroke(raw, 5, 5, 1);
+    live.BeginStroke(raw, 5, 5, 1);
+    for (int i = 1; i < 20; ++i) {
+        const float p = i % 2 ? 0.5f : 1.0f;
+        record.AddStrokePoint(float(5 + i), float(5 + 2 * i), p);
+        live.StrokeTo(raw, nullptr, float(5 + i), float(5 + 2 * i), p);
+    }
+    record.EndStroke();
+    live.EndStroke(raw, nullptr);
+    TStroke brush;
+    ReplayAll(replayed, record, brush, nullptr);
+    EXPECT_EQ(Digest(live), Digest(replayed));
+}
+
 TEST(ReplayStep, ReplayOfALiveDrawingIsBitIdentical) {
     LiveDocument live;
     DrawEverything(live);
