@@ -26,13 +26,18 @@ namespace velmora::test {
 class TExchangeView final : public INetExchangeView {
 public:
     IPaintTarget* DocumentWindow() override { return Window; }
-    void RefreshDocument() override { ++Refreshes; }
+    void RefreshDocument() override {
+        ++Refreshes;
+        if (Paper != nullptr) Paper->Recomposite();
+    }
     void SetNetCaption(const std::string& caption) override { Captions.push_back(caption); }
     void DestroyDocumentWindow() override { Calls.push_back("destroy"); }
     void EnableConnectButton() override { Calls.push_back("connect"); }
     void StopNetTimer() override { Calls.push_back("timer"); }
 
     IPaintTarget* Window = nullptr;
+    // the attached document, recomposited by RefreshDocument
+    TPaper* Paper = nullptr;
     int Refreshes = 0;
     std::vector<std::string> Captions;
     std::vector<std::string> Calls;
@@ -55,14 +60,17 @@ public:
 // Document windows that are document sessions whose exchange attaches.
 class TSessionApp final : public INetApplication {
 public:
-    TSessionApp(TNetExchange& exchange, INetExchangeView& view)
-        : FExchange(exchange), FView(view) {}
+    TSessionApp(TNetExchange& exchange, TExchangeView& view) : FExchange(exchange), FView(view) {}
 
     INetDocument* CreateChild() override {
         Sessions.push_back(std::make_unique<TDocSession>());
         TDocSession& session = *Sessions.back();
         Documents.push_back(std::make_unique<TNetDocument>(
-            session, [] {}, [this, &session] { FExchange.Attach(session, FView); }));
+            session, [] {},
+            [this, &session] {
+                FView.Paper = &session.FPaper;
+                FExchange.Attach(session, FView);
+            }));
         return Documents.back().get();
     }
     INetDocument* NetworkDocument() override {
@@ -80,7 +88,7 @@ public:
 
 private:
     TNetExchange& FExchange;
-    INetExchangeView& FView;
+    TExchangeView& FView;
 };
 
 struct TCopy {
