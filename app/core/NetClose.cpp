@@ -6,7 +6,7 @@ namespace velmora {
 
 bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExchange& exchange,
                           TJoinController& controller, INetView& chat, INetApplication& application,
-                          INetCloseView& view) {
+                          const TNetCloseUi& ui) {
     const bool networked = document.FPaper.NetState == nsNetworking;
     // A lost host took the document out of the network; another window is no concern.
     const bool lost = session.Phase == npHostLost && exchange.IsAttached(document);
@@ -15,23 +15,25 @@ bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExcha
         exchange.MergeSessionLog(std::max(document.OwnIndex(), 0));
         exchange.Detach();
     }
-    if (session.Phase == npHostLost) view.Inform(MsgHostLost);
+    if (session.Phase == npHostLost) ui.Boxes.Information(MsgHostLost);
     if (session.IsServer) {
         chat.AddMessage(MsgHostClosed);
         application.PostLobbyNotice(LobbyClosedMessage);
     }
-    if (const std::optional<std::string> path = view.ChooseEventFile()) {
+    const std::optional<std::string> path =
+        ui.ChooseEventFile ? ui.ChooseEventFile() : std::nullopt;
+    if (path) {
         TEventPacket& log = document.FSessionLog;
         if (log.AddEndMark()) {
             const TExportStatus status = log.ExportFile(*path, false);
             log.DropEndMark();
             if (status == TExportStatus::Exported) {
-                view.Inform(MsgSessionLogSaved);
+                ui.Boxes.Information(MsgSessionLogSaved);
             } else {
-                view.ReportWriteFailed();
+                ui.Boxes.Error(ui.WriteFailedText);
             }
         } else {
-            view.ReportWriteFailed();
+            ui.Boxes.Error(ui.WriteFailedText);
         }
     }
     controller.EndSession();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "app/core/DocSession.h"
+#include "app/core/MessageBoxes.h"
 #include "app/core/NetExchange.h"
 #include "net/JoinController.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,23 +19,21 @@ inline constexpr char MsgHostClosed[] = "<サーバ切断>";
 inline constexpr char MsgSessionLogSaved[] = "イベントデータを保存しました。";
 
 // The boxes and the dialog the branch shows.
-class INetCloseView {
-public:
-    virtual ~INetCloseView() = default;
-    // An information box with OK.
-    virtual void Inform(const std::string& text) = 0;
-    // The error box of a failed file write.
-    virtual void ReportWriteFailed() = 0;
+struct TNetCloseUi {
+    IMessageBoxes& Boxes;
     // The main window's event-file save dialog; none when it was cancelled.
-    virtual std::optional<std::string> ChooseEventFile() = 0;
+    std::function<std::optional<std::string>()> ChooseEventFile;
+    // The error box's text for a failed write (MsgWriteFailed).
+    std::string WriteFailedText;
 };
 
 // Runs for the document that is networked, or whose session lost its host
 // (Phase 3), and returns whether it ran: the exchange lets go of the document
-// (its last replayed events logged first); in Phase 3 MsgHostLost; on the host
-// MsgHostClosed in the chat window and the lobby's LobbyClosedMessage; the
-// save dialog, and for a chosen file the log with an end mark exported plainly
-// (MsgSessionLogSaved, or the write error); then EndSession.
+// (its last replayed events logged first); in Phase 3 the information box
+// MsgHostLost; on the host MsgHostClosed in the chat window and the lobby's
+// LobbyClosedMessage; the save dialog, and for a chosen file the log with an
+// end mark exported plainly (the information box MsgSessionLogSaved, or the
+// error box of the failed write); then EndSession.
 //
 // The caller guarantees: the call comes from a queued call of the document
 // window, never inside the update tick or a transport notification (EndSession
@@ -41,6 +41,6 @@ public:
 // dialog are up; the document still exists during the call.
 bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExchange& exchange,
                           TJoinController& controller, INetView& chat, INetApplication& application,
-                          INetCloseView& view);
+                          const TNetCloseUi& ui);
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/DocSession.h"
+#include "app/core/FakeMessageBoxes.h"
 #include "app/core/NetClose.h"
 #include "app/core/NetDocument.h"
 #include "app/core/NetExchange.h"
@@ -43,18 +44,26 @@ public:
     std::vector<std::string> Calls;
 };
 
-class TCloseView final : public INetCloseView {
-public:
-    void Inform(const std::string& text) override { Boxes.push_back(text); }
-    void ReportWriteFailed() override { Boxes.push_back("write failed"); }
-    std::optional<std::string> ChooseEventFile() override {
-        ++Offers;
-        return Path;
-    }
-
+// The boxes and the save dialog of a document window's close.
+struct TCloseView {
+    TFakeMessageBoxes Boxes;
     std::optional<std::string> Path;
-    std::vector<std::string> Boxes;
     int Offers = 0;
+
+    TNetCloseUi Ui() {
+        return {Boxes,
+                [this] {
+                    ++Offers;
+                    return Path;
+                },
+                "write failed"};
+    }
+    // The texts of the boxes shown, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const TMessageBox& b : Boxes.Shown) texts.push_back(b.Text);
+        return texts;
+    }
 };
 
 // Document windows that are document sessions whose exchange attaches.
@@ -115,7 +124,7 @@ struct TCopy {
     }
 
     bool Close(TCloseView& view) {
-        return CloseNetworkDocument(*Doc(), Session, Exchange, Controller, Chat, App, view);
+        return CloseNetworkDocument(*Doc(), Session, Exchange, Controller, Chat, App, view.Ui());
     }
 
     const IClock& Clock;

@@ -630,7 +630,8 @@ TEST_F(Exchange, LostHostEndsTheDocumentAndOffersTheLog) {
         ::testing::TempDir() + "velmora-netlog-" + std::to_string(::getpid()) + ".vmk";
     close.Path = path;
     EXPECT_TRUE(Copy->Close(close));
-    EXPECT_EQ(close.Boxes, (std::vector<std::string>{MsgHostLost, MsgSessionLogSaved}));
+    EXPECT_EQ(close.Texts(), (std::vector<std::string>{MsgHostLost, MsgSessionLogSaved}));
+    EXPECT_EQ(close.Boxes.Count(TBoxKind::Information), 2);
     EXPECT_EQ(Copy->Session.Phase, npOff);
     EXPECT_EQ(Copy->Socket(), nullptr);
     EXPECT_EQ(std::count(Copy->Chat.Messages.begin(), Copy->Chat.Messages.end(),
@@ -650,7 +651,7 @@ TEST_F(Exchange, HostClosingTellsChatAndLobbyAndSavesNothingWhenCancelled) {
     TCloseView close;
     EXPECT_TRUE(Copy->Close(close));
     EXPECT_EQ(close.Offers, 1);
-    EXPECT_TRUE(close.Boxes.empty());
+    EXPECT_TRUE(close.Boxes.Shown.empty());
     EXPECT_EQ(Copy->Chat.Messages.back(), MsgHostClosed);
     EXPECT_EQ(Copy->App.Notices.back(), LobbyClosedMessage);
     EXPECT_EQ(Copy->Session.Phase, npOff);
@@ -663,7 +664,8 @@ TEST_F(Exchange, FailedSaveIsReportedAndTheSessionEndsAllTheSame) {
     TCloseView close;
     close.Path = ::testing::TempDir() + "no-such-folder-velmora/x.vmk";
     EXPECT_TRUE(Copy->Close(close));
-    EXPECT_EQ(close.Boxes, (std::vector<std::string>{"write failed"}));
+    EXPECT_EQ(close.Texts(), (std::vector<std::string>{"write failed"}));
+    EXPECT_EQ(close.Boxes.Count(TBoxKind::Error), 1);
     EXPECT_EQ(Copy->Session.Phase, npOff);
 }
 
@@ -673,13 +675,13 @@ TEST_F(Exchange, AnOfflineWindowClosesWithoutTheNetworkBranch) {
     offline.FPaper.NewCanvas("NONAME", 8, 8);
     TCloseView close;
     EXPECT_FALSE(CloseNetworkDocument(offline, Copy->Session, Copy->Exchange, Copy->Controller,
-                                      Copy->Chat, Copy->App, close));
+                                      Copy->Chat, Copy->App, close.Ui()));
     EXPECT_EQ(close.Offers, 0);
     EXPECT_EQ(Copy->Session.Phase, npRunning);
     // nor while the session's own window is being destroyed after a lost host
     Copy->Socket()->ClientDisconnect();
     Copy->Tick();
     EXPECT_FALSE(CloseNetworkDocument(offline, Copy->Session, Copy->Exchange, Copy->Controller,
-                                      Copy->Chat, Copy->App, close));
+                                      Copy->Chat, Copy->App, close.Ui()));
     EXPECT_EQ(Copy->Session.Phase, npHostLost);
 }

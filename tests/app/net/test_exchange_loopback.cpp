@@ -261,7 +261,7 @@ TEST(ExchangeLoopback, HostAndTwoMembersEndWithOnePicture) {
         TCloseView close;
         close.Path = path;
         ASSERT_TRUE(copy.Close(close));
-        EXPECT_EQ(close.Boxes, (std::vector<std::string>{MsgSessionLogSaved}));
+        EXPECT_EQ(close.Texts(), (std::vector<std::string>{MsgSessionLogSaved}));
         TEventPacket saved;
         bool locked = true;
         ASSERT_TRUE(saved.ImportFile(path, locked));
