@@ -1,5 +1,7 @@
 #include "app/core/NetClose.h"
 
+#include "net/LobbyClosed.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -16,10 +18,8 @@ bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExcha
         exchange.Detach();
     }
     if (session.Phase == npHostLost) ui.Boxes.Information(MsgHostLost);
-    if (session.IsServer) {
-        chat.AddMessage(MsgHostClosed);
-        application.PostLobbyNotice(LobbyClosedMessage);
-    }
+    if (session.IsServer) chat.AddMessage(MsgHostClosed);
+    PostLobbyClosed(session, application);
     const std::optional<std::string> path =
         ui.ChooseEventFile ? ui.ChooseEventFile() : std::nullopt;
     if (path) {
