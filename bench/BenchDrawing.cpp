@@ -106,21 +106,25 @@ constexpr int32_t MaxFollowingPoints = 60000;
 
 } // namespace
 
-TStrokeCount DrawPenStroke(TPaper& paper, TEventPacket* recorder, TStroke& brush,
-                           const std::vector<TPenSample>& samples) {
+namespace {
+
+// The pen input's keep rule over the samples: first(sample) for the first one, then
+// next(sample) for every kept one, the last sample always kept. Returns what the
+// walk laid, counting dabs as the segment walk steps.
+template <class First, class Next>
+TStrokeCount KeepSamples(const TStroke& brush, const std::vector<TPenSample>& samples, First first,
+                         Next next) {
     TStrokeCount count;
     if (samples.empty()) return count;
     const float p0 = QuantizePressure(samples[0].P);
-    if (recorder != nullptr) recorder->BeginStroke(brush, samples[0].X, samples[0].Y, p0);
-    paper.BeginStroke(brush, samples[0].X, samples[0].Y, p0);
+    first(samples[0], p0);
     count.Points = 1;
     int64_t steps = 0;
     int32_t followed = 0;
     float lastP = p0;
     auto keep = [&](const TPenSample& s) {
         const float p = QuantizePressure(s.P);
-        if (recorder != nullptr) recorder->AddStrokePoint(s.X, s.Y, p);
-        paper.StrokeTo(brush, nullptr, s.X, s.Y, p);
+        next(s, p);
         count.Dabs += SegmentDabs(brush, steps);
         ++count.Points;
         ++followed;
@@ -137,9 +141,38 @@ TStrokeCount DrawPenStroke(TPaper& paper, TEventPacket* recorder, TStroke& brush
     }
     // The pen-up always adds the last point.
     if (lastKept != samples.size() - 1 && followed < MaxFollowingPoints) keep(samples.back());
+    return count;
+}
+
+} // namespace
+
+TStrokeCount DrawPenStroke(TPaper& paper, TEventPacket* recorder, TStroke& brush,
+                           const std::vector<TPenSample>& samples) {
+    if (samples.empty()) return {};
+    const TStrokeCount count = KeepSamples(
+        brush, samples,
+        [&](const TPenSample& s, float p) {
+            if (recorder != nullptr) recorder->BeginStroke(brush, s.X, s.Y, p);
+            paper.BeginStroke(brush, s.X, s.Y, p);
+        },
+        [&](const TPenSample& s, float p) {
+            if (recorder != nullptr) recorder->AddStrokePoint(s.X, s.Y, p);
+            paper.StrokeTo(brush, nullptr, s.X, s.Y, p);
+        });
     if (recorder != nullptr) recorder->EndStroke();
     paper.EndStroke(brush, nullptr);
     return count;
+}
+
+TStrokeCount RenderPenStroke(TStroke& brush, TBlockImage& work, TBlockChannel& coverage,
+                             const TBlockImage& layer, const std::vector<TPenSample>& samples) {
+    return KeepSamples(
+        brush, samples,
+        [&](const TPenSample& s, float p) { brush.BeginStroke(layer, s.X, s.Y, p); },
+        [&](const TPenSample& s, float p) {
+            brush.AddSample(s.X, s.Y, p);
+            brush.DrawSegment(work, coverage, layer);
+        });
 }
 
 namespace {

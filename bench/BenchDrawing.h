@@ -54,6 +54,11 @@ struct TStrokeCount {
 TStrokeCount DrawPenStroke(TPaper& paper, TEventPacket* recorder, TStroke& brush,
                            const std::vector<TPenSample>& samples);
 
+// The same stroke's dabs alone, as the brush lays them into a working image and a
+// coverage channel over the layer: no composite, preview or thumbnail.
+TStrokeCount RenderPenStroke(TStroke& brush, TBlockImage& work, TBlockChannel& coverage,
+                             const TBlockImage& layer, const std::vector<TPenSample>& samples);
+
 // A synthetic drawing: strokes of every kind and width on several layers,
 // with layer operations and canvas operations between them, each recorded
 // into recorder and applied to the document as the program does. The

@@ -1,7 +1,8 @@
 // Engine benchmarks against peers: compositing against pixman and the memory
-// bandwidth floor, strokes against libmypaint, the former blur dab against the
-// new one, and the document file against plain file I/O. Every pair is measured
-// in the same run on the same pixels; the ratios are printed at the end.
+// bandwidth floor, strokes on the top, middle and bottom of 24 layers and the dabs
+// alone against libmypaint, the former blur dab against the new one, and the
+// document file against plain file I/O. Every pair is measured in the same run on
+// the same pixels; the ratios are printed at the end.
 #include "BenchDrawing.h"
 
 #include "engine/Block.h"
@@ -235,12 +236,17 @@ const std::vector<std::vector<TPenSample>>& PenSamples() {
 const char* const KindNames[BrushKindCount] = {"pen", "watercolour", "blur-former", "eraser",
                                                "blur-new"};
 const int32_t StrokeWidths[] = {5, 40, 200};
+// The pen's layers: the top of the stack, the middle one the other kinds use, the bottom.
+const int32_t StrokeLayers[] = {LayerCount - 1, StrokeLayer, 0};
+const char* const StrokeLayerNames[] = {"top", "12", "bottom"};
 
-void EngineStrokes(benchmark::State& state, uint8_t kind, int32_t width) {
+// A stroke of the kind on one layer of the 24-layer document, shown as the pen input
+// shows it: dabs, composite, preview and, at its end, the commit and the thumbnail.
+void EngineStrokes(benchmark::State& state, uint8_t kind, int32_t width, int32_t layer) {
     TLayeredDocument& d = LayeredDocument();
     d.Use(CompositeCases().back());
-    TStroke brush = MakeBrush(kind, float(width), 0x2050A0, StrokeLayer);
-    d.Paper.Layers->SetActive(StrokeLayer);
+    TStroke brush = MakeBrush(kind, float(width), 0x2050A0, layer);
+    d.Paper.Layers->SetActive(layer);
     int64_t dabs = 0, points = 0;
     for (auto _ : state) {
         for (const auto& samples : PenSamples()) {
@@ -252,6 +258,24 @@ void EngineStrokes(benchmark::State& state, uint8_t kind, int32_t width) {
     state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
     state.counters["points/s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
     d.Paper.Layers->ClearAllUndo();
+}
+
+// The pen's dabs alone on the same samples: the brush lays them into a working image
+// and a coverage channel, which is cleared between strokes outside the timing.
+void EngineDabs(benchmark::State& state, int32_t width) {
+    TBlockImage layer(Side, Side), work(Side, Side);
+    TBlockChannel coverage(Side, Side);
+    TStroke brush = MakeBrush(bkPen, float(width), 0x2050A0, 0);
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        for (const auto& samples : PenSamples()) {
+            dabs += RenderPenStroke(brush, work, coverage, layer, samples).Dabs;
+            state.PauseTiming();
+            coverage.FreeTiles();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
 
 // A surface that counts the dabs the brush hands to the fixed tiled surface.
@@ -495,14 +519,23 @@ public:
                 std::printf("composite %-13s engine/bandwidth floor time %.2f\n", c.Name,
                             engine->Seconds / floor->Seconds);
         }
+        const auto dabRate = [](const TResult* r) { return r->Counters.at("dabs/s"); };
         for (const int32_t w : StrokeWidths) {
             const std::string width = "/width:" + std::to_string(w);
-            const TResult* pen = Find("strokes/engine/pen" + width);
             const TResult* mypaint = Find("strokes/libmypaint" + width);
-            if (pen != nullptr && mypaint != nullptr)
-                std::printf("dabs/s pen width %-3d engine/libmypaint %.2f (%.0f vs %.0f)\n", w,
-                            pen->Counters.at("dabs/s") / mypaint->Counters.at("dabs/s"),
-                            pen->Counters.at("dabs/s"), mypaint->Counters.at("dabs/s"));
+            if (mypaint == nullptr) continue;
+            for (const char* layer : StrokeLayerNames) {
+                const TResult* pen = Find("strokes/engine/pen" + width + "/layer:" + layer);
+                if (pen != nullptr)
+                    std::printf("dabs/s pen width %-3d layer %-6s engine/libmypaint %.2f "
+                                "(%.0f vs %.0f)\n",
+                                w, layer, dabRate(pen) / dabRate(mypaint), dabRate(pen),
+                                dabRate(mypaint));
+            }
+            if (const TResult* dabs = Find("dabs/engine/pen" + width))
+                std::printf("dabs/s rendering alone width %-3d engine/libmypaint %.2f "
+                            "(%.0f vs %.0f)\n",
+                            w, dabRate(dabs) / dabRate(mypaint), dabRate(dabs), dabRate(mypaint));
         }
         const TResult* former = Find("dab/blur-former");
         const TResult* newer = Find("dab/blur-new");
@@ -543,15 +576,23 @@ void RegisterAll() {
             ->MinTime(1.0);
     }
     for (const int32_t w : StrokeWidths) {
-        for (uint8_t kind = 0; kind < BrushKindCount; ++kind)
+        const std::string width = "/width:" + std::to_string(w);
+        for (std::size_t l = 0; l < std::size(StrokeLayers); ++l)
             benchmark::RegisterBenchmark(
-                ("strokes/engine/" + std::string(KindNames[kind]) + "/width:" + std::to_string(w))
-                    .c_str(),
-                EngineStrokes, kind, w)
+                ("strokes/engine/pen" + width + "/layer:" + StrokeLayerNames[l]).c_str(),
+                EngineStrokes, bkPen, w, StrokeLayers[l])
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-        benchmark::RegisterBenchmark(("strokes/libmypaint/width:" + std::to_string(w)).c_str(),
-                                     MyPaintStrokes, w)
+        for (uint8_t kind = 1; kind < BrushKindCount; ++kind)
+            benchmark::RegisterBenchmark(
+                ("strokes/engine/" + std::string(KindNames[kind]) + width).c_str(), EngineStrokes,
+                kind, w, StrokeLayer)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark(("strokes/libmypaint" + width).c_str(), MyPaintStrokes, w)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("dabs/engine/pen" + width).c_str(), EngineDabs, w)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
