@@ -48,11 +48,10 @@ template <class Tile> Tile* TTiledPicture<Tile>::TileForWrite(int32_t tx, int32_
     if (!IsTileIndex(tx, ty)) return nullptr;
     auto& slot = Tiles[std::size_t(TileSlot(tx, ty))];
     if (!slot) {
-        slot = std::make_unique<Tile>(TileSize, TileSize);
         if constexpr (std::is_same_v<Tile, TTC>)
-            slot->Fill(BackColor);
+            slot = std::make_unique<TTC>(TileSize, TileSize, BackColor);
         else
-            slot->Fill(0);
+            slot = std::make_unique<Tile>(TileSize, TileSize);
     }
     return slot.get();
 }

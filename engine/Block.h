@@ -187,6 +187,9 @@ public:
 
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t value);
     void Fill(uint8_t value) { FillRect(0, 0, Width, Height, value); }
+    // Sets the rectangle to 0 as FillRect does, but creates no tile: tiles it covers
+    // whole are freed, since a missing tile reads 0.
+    void ClearRect(int32_t x, int32_t y, int32_t w, int32_t h);
     // dst reads what this mask reads; dst tiles are created only where this mask has tiles.
     void CombineTo(TBlockChannel& dst) const;
 

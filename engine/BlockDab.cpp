@@ -54,20 +54,42 @@ public:
     explicit TDabCursor(TBlockChannel& mask) : Mask(mask) {}
 
     void Put(int32_t x, int32_t y, int32_t o, bool keepMax) {
-        const int32_t tx = TBlock::TileOf(x), ty = TBlock::TileOf(y);
-        if (tx != Tx || ty != Ty) {
-            Tx = tx;
-            Ty = ty;
-            Tile = Mask.GetTile(tx, ty);
-        }
+        Seek(TBlock::TileOf(x), TBlock::TileOf(y));
         const int32_t px = TBlock::OffsetInTile(x), py = TBlock::OffsetInTile(y);
         const uint8_t old = Tile ? Tile->Row(py)[px] : 0;
         if (keepMax ? old >= o : old == o) return;
-        if (!Tile) Tile = Mask.TileForWrite(tx, ty);
+        if (!Tile) Tile = Mask.TileForWrite(Tx, Ty);
         Tile->Row(py)[px] = uint8_t(o);
+    }
+    // Put of one value at x0 .. x1 of row y, tile piece by tile piece.
+    void PutRun(int32_t x0, int32_t x1, int32_t y, int32_t o, bool keepMax) {
+        const int32_t py = TBlock::OffsetInTile(y);
+        const auto v = uint8_t(o);
+        for (int32_t x = x0; x <= x1;) {
+            const int32_t px = TBlock::OffsetInTile(x);
+            const int32_t n = std::min(TileSize - px, x1 - x + 1);
+            Seek(TBlock::TileOf(x), TBlock::TileOf(y));
+            // A missing tile reads 0 and changes only for another value.
+            if (Tile || o != 0) {
+                if (!Tile) Tile = Mask.TileForWrite(Tx, Ty);
+                uint8_t* row = Tile->Row(py) + px;
+                if (keepMax)
+                    for (int32_t i = 0; i < n; ++i) row[i] = std::max(row[i], v);
+                else
+                    std::fill_n(row, n, v);
+            }
+            x += n;
+        }
     }
 
 private:
+    void Seek(int32_t tx, int32_t ty) {
+        if (tx == Tx && ty == Ty) return;
+        Tx = tx;
+        Ty = ty;
+        Tile = Mask.GetTile(tx, ty);
+    }
+
     TBlockChannel& Mask;
     int32_t Tx = -1, Ty = -1;
     TChannel* Tile = nullptr;
@@ -90,19 +112,23 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
         return;
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
-        for (int32_t x = x0; x <= x1; ++x) {
-            const int64_t ax = 4 * int64_t(x) - X;
-            const int out = disc.Outside(ax, ay, 4);
+        const TDiscRow row(disc, ay, 4);
+        // Only pixels with a corner inside are painted.
+        int64_t from, to;
+        CellsWithin(-row.Outer() - 4, row.Outer(), X, 4, from, to);
+        for (int64_t x = std::max<int64_t>(from, x0); x <= std::min<int64_t>(to, x1); ++x) {
+            const int64_t ax = 4 * x - X;
+            const int out = row.Outside(ax);
             if (out == 4) continue;
             const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
             int64_t o;
             if (out == 0) {
                 o = soft ? (A * f) / 256 : A;
             } else {
-                const int64_t count = disc.Samples(ax, ay, 4);
+                const int64_t count = row.Samples(ax);
                 o = soft ? ((A * count * f) / 256) / 16 : (A * count) / 16;
             }
-            DrawPixel(x, y, c, uint8_t(o));
+            DrawPixel(int32_t(x), y, c, uint8_t(o));
         }
     }
 }
@@ -123,20 +149,45 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     TDabCursor cursor(*this);
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 5 * int64_t(y) - Y;
-        for (int32_t x = x0; x <= x1; ++x) {
+        const TDiscRow row(disc, ay, 5);
+        // An edge pixel: its value from the samples inside.
+        auto edge = [&](int32_t x) {
             const int64_t ax = 5 * int64_t(x) - X;
-            const int out = edgeOnly ? 1 : disc.Outside(ax, ay, 5);
-            if (out == 4) continue;
+            const int out = edgeOnly ? 1 : row.Outside(ax);
+            if (out == 4) return;
             const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
             if (out == 0) {
                 cursor.Put(x, y, int32_t(soft ? (V * f) / 256 : V), keepMax);
-                continue;
+                return;
             }
-            const int64_t count = disc.Samples(ax, ay, 5);
-            if (count == 0) continue;
+            const int64_t count = row.Samples(ax);
+            if (count == 0) return;
             cursor.Put(x, y, int32_t(soft ? ((V * count * f) / 256) / 25 : (V * count) / 25),
                        keepMax);
+        };
+        if (edgeOnly) {
+            for (int32_t x = x0; x <= x1; ++x) edge(x);
+            continue;
         }
+        // Pixels with a corner inside, and among them those with every corner inside;
+        // the rest of the row is left alone.
+        int64_t from, to, in0, in1;
+        CellsWithin(-row.Outer() - 5, row.Outer(), X, 5, from, to);
+        CellsWithin(-row.Inner(), row.Inner() - 5, X, 5, in0, in1);
+        from = std::max<int64_t>(from, x0);
+        to = std::min<int64_t>(to, x1);
+        in0 = std::max(in0, from);
+        in1 = std::min(in1, to);
+        if (in0 > in1) in0 = to + 1, in1 = to;
+        for (int64_t x = from; x < in0; ++x) edge(int32_t(x));
+        if (soft) {
+            for (int64_t x = in0; x <= in1; ++x)
+                cursor.Put(int32_t(x), y, int32_t((V * disc.Falloff(5 * x - X, ay)) / 256),
+                           keepMax);
+        } else if (in0 <= in1) {
+            cursor.PutRun(int32_t(in0), int32_t(in1), y, int32_t(V), keepMax);
+        }
+        for (int64_t x = in1 + 1; x <= to; ++x) edge(int32_t(x));
     }
 }
 
@@ -304,15 +355,17 @@ void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, floa
     sums.StartRow(y0);
     for (int32_t y = y0;; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
-        bool any = false;
-        for (int32_t x = x0; x <= x1 && !any; ++x)
-            any = disc.Outside(4 * int64_t(x) - X, ay, 4) == 0;
-        if (any) {
+        // Only pixels with every corner inside are painted.
+        const TDiscRow row(disc, ay, 4);
+        int64_t in0, in1;
+        CellsWithin(-row.Inner(), row.Inner() - 4, X, 4, in0, in1);
+        in0 = std::max<int64_t>(in0, x0);
+        in1 = std::min<int64_t>(in1, x1);
+        if (in0 <= in1) {
             const std::vector<uint32_t>& means = sums.RowMeans();
-            for (int32_t x = x0; x <= x1; ++x) {
-                const int64_t ax = 4 * int64_t(x) - X;
-                if (disc.Outside(ax, ay, 4) != 0) continue;
-                DrawPixel(x, y, means[std::size_t(x - x0)], uint8_t(disc.Falloff(ax, ay)));
+            for (int64_t x = in0; x <= in1; ++x) {
+                const int64_t ax = 4 * x - X;
+                DrawPixel(int32_t(x), y, means[std::size_t(x - x0)], uint8_t(disc.Falloff(ax, ay)));
             }
         }
         if (y == y1) break;

@@ -41,6 +41,20 @@ void TBlockChannel::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t
                      int32_t, int32_t) { TileForWrite(tx, ty)->FillRect(px, py, pw, ph, value); });
 }
 
+void TBlockChannel::ClearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!ClipToGrid(*this, x, y, w, h)) return;
+    ForEachPiece(x, y, w, h,
+                 [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
+                     int32_t, int32_t) {
+                     auto& tile = Tiles[std::size_t(TileSlot(tx, ty))];
+                     if (!tile) return;
+                     if (pw == TileSize && ph == TileSize)
+                         tile.reset();
+                     else
+                         tile->FillRect(px, py, pw, ph, 0);
+                 });
+}
+
 void TBlockImage::DrawRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                              int32_t dstY) const {
     ForPiecesToRaster(

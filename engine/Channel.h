@@ -4,6 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -17,6 +20,17 @@ struct CopyArea {
 // false when nothing remains.
 bool ClipCopyArea(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, CopyArea& a);
 
+// Pixel storage that leaves a pixel unwritten when it is made without a value, so
+// that a raster written whole right away is written once.
+template <class T> class TPixelAllocator : public std::allocator<T> {
+public:
+    using std::allocator<T>::allocator;
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Storage of a raster: Width x Height pixels of type P, memory rows bottom-up,
 // Rows[y] the offset (in pixels) of image row y. A size whose byte count does
 // not fit is refused without allocation.
@@ -24,7 +38,7 @@ template <class P> class TRasterStore {
 public:
     int32_t Width = 0;
     int32_t Height = 0;
-    std::vector<P> Bits;
+    std::vector<P, TPixelAllocator<P>> Bits;
     std::vector<int32_t> Rows;
 
     P* GetBits() { return Bits.data(); }
@@ -55,14 +69,21 @@ protected:
         }
     }
 
-    // Sizes below 1 become 2, as for every raster of the program.
-    bool Allocate(int32_t width, int32_t height) {
+    // Sizes below 1 become 2, as for every raster of the program. Every pixel holds
+    // fill, or is left for the caller to write when fill is none.
+    bool Allocate(int32_t width, int32_t height, const P* fill) {
         if (width < 1) width = 2;
         if (height < 1) height = 2;
         if (!SizeFits(width, height)) return false;
         Width = width;
         Height = height;
-        Bits.assign(std::size_t(width) * std::size_t(height), P{});
+        const std::size_t n = std::size_t(width) * std::size_t(height);
+        if (fill != nullptr) {
+            Bits.assign(n, *fill);
+        } else {
+            Bits.clear();
+            Bits.resize(n);
+        }
         Rows.resize(std::size_t(height));
         for (int32_t y = 0; y < height; ++y) Rows[std::size_t(y)] = (height - 1 - y) * width;
         return true;
@@ -79,7 +100,10 @@ public:
     virtual ~TChannel() = default;
 
     // Reallocates (content zero) even at the same size; false when refused.
-    virtual bool SetSize(int32_t width, int32_t height) { return Allocate(width, height); }
+    virtual bool SetSize(int32_t width, int32_t height) {
+        constexpr uint8_t zero = 0;
+        return Allocate(width, height, &zero);
+    }
 
     void DrawPixel(int32_t x, int32_t y, uint8_t value, uint8_t opacity);
     uint8_t GetPixel(int32_t x, int32_t y) const;

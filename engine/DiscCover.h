@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace velmora {
@@ -28,6 +29,53 @@ struct TDiscCover {
                 if ((ax + j) * (ax + j) + (ay + i) * (ay + i) < r2) ++count;
         return count;
     }
+    // The largest a >= 0 with a * a + v * v < r2: the points (u, v) inside are those with
+    // |u| <= HalfWidth(v); -1 when there are none.
+    int64_t HalfWidth(int64_t v) const {
+        const int64_t t = r2 - v * v;
+        if (t <= 0) return -1;
+        auto a = int64_t(std::sqrt(double(t)));
+        while (a > 0 && a * a >= t) --a;
+        while ((a + 1) * (a + 1) < t) ++a;
+        return a;
+    }
 };
+
+// One row of cells of side s (at most 5) whose corners lie on the line ay: the same
+// answers as TDiscCover for each cell of the row, from the disc's half-widths on the
+// row's sample lines, without a square per cell.
+class TDiscRow {
+public:
+    TDiscRow(const TDiscCover& disc, int64_t ay, int64_t s) : S(s) {
+        for (int64_t k = 0; k <= s; ++k) M[k] = disc.HalfWidth(ay + k);
+    }
+    int Outside(int64_t ax) const {
+        return Out(ax, M[0]) + Out(ax + S, M[0]) + Out(ax, M[S]) + Out(ax + S, M[S]);
+    }
+    int64_t Samples(int64_t ax) const {
+        int64_t count = 0;
+        for (int64_t k = 0; k < S; ++k)
+            count += std::max<int64_t>(0, std::min(ax + S - 1, M[k]) - std::max(ax, -M[k]) + 1);
+        return count;
+    }
+    // Cells with every corner inside have ax in -Inner() .. Inner() - s; cells with a
+    // corner inside have ax in -Outer() - s .. Outer().
+    int64_t Inner() const { return std::min(M[0], M[S]); }
+    int64_t Outer() const { return std::max(M[0], M[S]); }
+
+private:
+    static int Out(int64_t v, int64_t m) { return v < -m || v > m ? 1 : 0; }
+    int64_t S;
+    int64_t M[6] = {};
+};
+
+// The cells x (side s, corners at s * x - origin) whose corner lies in lo .. hi:
+// first .. last, possibly empty.
+inline void CellsWithin(int64_t lo, int64_t hi, int64_t origin, int64_t s, int64_t& first,
+                        int64_t& last) {
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && (a < 0)); };
+    first = -floorDiv(-(lo + origin), s);
+    last = floorDiv(hi + origin, s);
+}
 
 } // namespace velmora

@@ -107,16 +107,18 @@ void TLayer::SizeThumbnail() {
 }
 
 void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int32_t iw = GetWidth(), ih = GetHeight();
-    if (iw <= 0 || ih <= 0) return;
-    const int32_t tw = Thumbnail.Width, th = Thumbnail.Height;
-    const float kx = float(double(tw) / iw);
-    const float ky = float(double(th) / ih);
-    const int32_t left = Trunc(double(int64_t(tw) * x) / iw);
-    const int32_t top = Trunc(double(int64_t(th) * y) / ih);
-    const int32_t rw = Trunc(double(w) * double(kx)) + 1;
-    const int32_t rh = Trunc(double(h) * double(ky)) + 1;
-    Image.ShrinkRectTo(Thumbnail, left, top, rw, rh);
+    if (GetWidth() <= 0 || GetHeight() <= 0 || w < 1 || h < 1) return;
+    int32_t x0, x1, y0, y1;
+    if (TShrinkAxis(GetWidth(), Thumbnail.Width).Touching(x, int64_t(x) + w - 1, x0, x1) &&
+        TShrinkAxis(GetHeight(), Thumbnail.Height).Touching(y, int64_t(y) + h - 1, y0, y1))
+        Image.ShrinkRectTo(Thumbnail, x0, y0, x1 - x0, y1 - y0);
+}
+
+void TLayer::UpdateThumbnailCells(const TShrinkCells& cells) {
+    if (GetWidth() <= 0 || GetHeight() <= 0) return;
+    cells.ForEachRun([&](int32_t first, int32_t last, int32_t row) {
+        Image.ShrinkRectTo(Thumbnail, first, row, last - first, 0);
+    });
 }
 
 void TLayer::Assign(TLayer& target) const {

@@ -4,6 +4,7 @@
 #include "Block.h"
 #include "Pascal.h"
 #include "SelectMng.h"
+#include "ShrinkCells.h"
 #include "TrueCnvs.h"
 
 #include <array>
@@ -81,7 +82,10 @@ public:
 
     void SizeThumbnail();
     void UpdateThumbnail() { UpdateThumbnailRect(0, 0, GetWidth(), GetHeight()); }
+    // Recomputes the thumbnail pixels that read a pixel of the image rectangle.
     void UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    // Recomputes the marked thumbnail pixels; the marks are for this layer's sizes.
+    void UpdateThumbnailCells(const TShrinkCells& cells);
 
     // Makes target, already of this layer's size, an exact copy including the undo ring.
     void Assign(TLayer& target) const;

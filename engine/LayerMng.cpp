@@ -25,25 +25,51 @@ TLayerMng::TLayerMng(int32_t width, int32_t height)
 void TLayerMng::SetSize(int32_t width, int32_t height) {
     Width = CanvasSide(width);
     Height = CanvasSide(height);
+    NoteAllChanged();
+}
+
+void TLayerMng::SetPaperColor(uint32_t colour) {
+    if (colour != PaperColor) PaperChanged = ++ChangeClock;
+    PaperColor = colour;
+}
+
+void TLayerMng::NoteChanged(int32_t index) {
+    if (index >= 0 && index < MaxLayers) LayerChangedAt[std::size_t(index)] = ++ChangeClock;
+}
+
+void TLayerMng::NoteAllChanged() {
+    ++ChangeClock;
+    LayerChangedAt.fill(ChangeClock);
+}
+
+uint64_t TLayerMng::ChangedBelow(int32_t index) const {
+    uint64_t newest = PaperChanged;
+    for (int32_t i = 0; i < std::min(index, MaxLayers); ++i)
+        newest = std::max(newest, LayerChangedAt[std::size_t(i)]);
+    return newest;
 }
 
 void TLayerMng::CreateLayer(int32_t index, uint8_t mode) {
     if (index < 0 || index >= MaxLayers) return;
     Layers[std::size_t(index)] = std::make_unique<TLayer>(mode);
     L(index).SetSize(Width, Height);
+    NoteChanged(index);
 }
 
 void TLayerMng::FreeLayer(int32_t index) {
     if (index >= 0 && index < MaxLayers) Layers[std::size_t(index)].reset();
+    NoteChanged(index);
 }
 
 void TLayerMng::CopyLayer(int32_t from, int32_t to) {
     if (!IsIndex(from) || !IsIndex(to) || from == to) return;
     L(from).Assign(L(to));
     L(to).Image.DropPlainTiles();
+    NoteChanged(to);
 }
 
 void TLayerMng::RemoveAt(int32_t index) {
+    NoteAllChanged();
     Layers[std::size_t(index)].reset();
     for (int32_t i = index; i < LastIndex; ++i) {
         Layers[std::size_t(i)] = std::move(Layers[std::size_t(i + 1)]);
@@ -90,6 +116,7 @@ bool TLayerMng::MoveLayer(int32_t from, int32_t to) {
     else
         std::rotate(Layers.begin() + std::ptrdiff_t(f), Layers.begin() + std::ptrdiff_t(f) + 1,
                     Layers.begin() + std::ptrdiff_t(t) + 1);
+    NoteAllChanged();
     for (int32_t i = std::min(from, to); i <= std::max(from, to); ++i) L(i).Image.DropPlainTiles();
     WorkCache.Reset();
     SetActive(to);
@@ -144,6 +171,7 @@ bool TLayerMng::MergeVisible() {
         apply(L(next), raster);
         L(first).Image.LoadFromTTC(raster);
         L(first).SetOpacity(255);
+        NoteChanged(first);
         RemoveAt(next);
     }
     for (int32_t i = 0; i <= LastIndex; ++i) L(i).Image.DropPlainTiles();
@@ -182,6 +210,7 @@ bool TLayerMng::MergeDown(int32_t index) {
     }
     lower.Image.LoadFromTTC(raster);
     lower.Image.DropPlainTiles();
+    NoteChanged(index - 1);
     RemoveAt(index);
     L(index - 1).UpdateThumbnail();
     WorkCache.Reset();
@@ -204,6 +233,7 @@ bool TLayerMng::ResetWorkImages(int32_t index) {
 
 void TLayerMng::LayerChanged(int32_t index) {
     if (!IsIndex(index)) return;
+    NoteChanged(index);
     if (TBlockImage* work = WorkCache.FindImage(index)) work->DropPlainTiles();
     L(index).Image.DropPlainTiles();
     L(index).UpdateThumbnail();
@@ -230,6 +260,7 @@ TRect TLayerMng::Undo(int32_t index) {
     if (!CanUndo(index)) return {};
     WorkCache.Acquire(index, L(index).Image);
     const TRect r = L(index).PopUndo(WorkCache.FindImage(index));
+    NoteChanged(index);
     L(index).UpdateThumbnailRect(r.x, r.y, r.w, r.h);
     return r;
 }
@@ -324,6 +355,7 @@ template <class Filter> bool TLayerMng::FilterVisible(Filter filter) {
         if (L(i).GetVisible() == 0) continue;
         filter(L(i));
         L(i).UpdateThumbnail();
+        NoteChanged(i);
     }
     ResetWorkImages(ActiveIndex);
     return true;
@@ -348,12 +380,14 @@ bool TLayerMng::RotateVisible180() {
 bool TLayerMng::SetVisible(int32_t index, uint8_t visible) {
     if (!IsIndex(index) || L(index).GetVisible() == visible) return false;
     L(index).SetVisible(visible);
+    NoteChanged(index);
     return true;
 }
 
 bool TLayerMng::SetOpacity(int32_t index, uint8_t opacity) {
     if (!IsIndex(index) || L(index).GetOpacity() == opacity) return false;
     L(index).SetOpacity(opacity);
+    NoteChanged(index);
     return true;
 }
 
@@ -374,6 +408,7 @@ void TLayerMng::SoloVisible(int32_t index) {
     const bool wasVisible = L(index).GetVisible() != 0;
     for (int32_t i = 0; i <= LastIndex; ++i) L(i).SetVisible(wasVisible ? 1 : 0);
     L(index).SetVisible(wasVisible ? 0 : 1);
+    NoteAllChanged();
 }
 
 TLayer* TLayerMng::GetLayer(int32_t index) {

@@ -23,7 +23,7 @@ public:
 
     // Stores the size only; the caller resizes every layer.
     void SetSize(int32_t width, int32_t height);
-    void SetPaperColor(uint32_t colour) { PaperColor = colour; }
+    void SetPaperColor(uint32_t colour);
     uint32_t GetPaperColor() const { return PaperColor; }
     int32_t GetWidth() const { return Width; }
     int32_t GetHeight() const { return Height; }
@@ -111,6 +111,13 @@ public:
     int64_t GetUsedBytes() const;
     int64_t GetUndoBytes() const;
 
+    // Change stamps: what a layer shows (its pixels, eye, mode or opacity) or the paper
+    // changed since a stamp was taken. Every operation of the stack notes its changes;
+    // whoever changes a layer's image directly notes it with NoteChanged.
+    void NoteChanged(int32_t index);
+    // The newest change of the paper or of a layer below index.
+    uint64_t ChangedBelow(int32_t index) const;
+
 private:
     TLayer& L(int32_t index) { return *Layers[std::size_t(index)]; }
     const TLayer& L(int32_t index) const { return *Layers[std::size_t(index)]; }
@@ -119,6 +126,8 @@ private:
     // Removes the layer object at index, moving the layers above down one place.
     void RemoveAt(int32_t index);
     template <class Filter> void EditLayer(int32_t index, Filter filter);
+    // Every layer counts as changed: the stack itself changed.
+    void NoteAllChanged();
     template <class Filter> bool FilterVisible(Filter filter);
     void PolygonThroughSelection(int32_t index, TSelectMng& selection, const TPoint* points,
                                  int32_t n, uint32_t colour);
@@ -130,6 +139,9 @@ private:
     int32_t ActiveIndex = 0;
     TFlowImage WorkCache;
     std::array<std::unique_ptr<TLayer>, MaxLayers> Layers;
+    uint64_t ChangeClock = 0;
+    uint64_t PaperChanged = 0;
+    std::array<uint64_t, MaxLayers> LayerChangedAt{};
 };
 
 } // namespace velmora

@@ -171,8 +171,42 @@ void Prefetch(const TTC* tile) {
 
 } // namespace
 
+bool TPaper::KeepBelow(int32_t index) {
+    // Nothing lies below the bottom layer but the paper.
+    if (index < 1 || SlotOwner(index) == nullptr) return false;
+    if (Below.GetLayer() < 0)
+        Below.Claim(index, Composite.Width, Composite.Height, Layers->ChangedBelow(index));
+    if (Below.GetLayer() != index) return false;
+    Below.Follow(Layers->ChangedBelow(index));
+    return true;
+}
+
+const TTC& TPaper::BelowCell(int32_t tx, int32_t ty) {
+    if (const TTC* cell = Below.Find(tx, ty)) return *cell;
+    TTC& cell = Below.Make(tx, ty);
+    cell.Fill(Layers->GetPaperColor() | 0xFF000000u);
+    // The tiles stream from memory: the one after next comes in while one is blended.
+    const int32_t below = Below.GetLayer();
+    auto prefetch = [&](int32_t i) {
+        if (i < below) Prefetch(Layers->GetImage(i)->GetTile(tx, ty));
+    };
+    prefetch(0);
+    prefetch(1);
+    for (int32_t i = 0; i < below; ++i) {
+        prefetch(i + 2);
+        if (Layers->GetVisible(i))
+            ApplyLayerTo(cell, i, *Layers->GetImage(i), tx * TileSize, ty * TileSize, cell.Width,
+                         cell.Height, 0, 0);
+    }
+    return cell;
+}
+
+void TPaper::ReleaseBelow(int32_t index) {
+    if (Below.GetLayer() == index) Below.Release();
+}
+
 void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
-                           const TBlockImage* work) {
+                           const TBlockImage* work, bool below) {
     // Block by block of the tile grid, in a block-sized raster that stays in the
     // cache while every layer goes over it; then the block goes to the composite.
     TTC& block = CompositeBlock;
@@ -188,10 +222,17 @@ void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t i
             // Large blocks stream their tiles from memory: the next block's first tile,
             // and each next layer's, come in while this one is blended.
             const bool stream = bw * bh >= TileSize * TileSize / 4;
+            const int32_t first = below ? index : 0;
             if (stream && bx + bw < x + w)
-                Prefetch(sourceOf(0).GetTile(TBlock::TileOf(bx + bw), TBlock::TileOf(by)));
-            block.FillRect(0, 0, bw, bh, paper);
-            for (int32_t i = 0; i <= last; ++i) {
+                Prefetch(sourceOf(first).GetTile(TBlock::TileOf(bx + bw), TBlock::TileOf(by)));
+            if (below) {
+                const int32_t tx = TBlock::TileOf(bx), ty = TBlock::TileOf(by);
+                const int32_t px = bx - tx * TileSize, py = by - ty * TileSize;
+                BelowCell(tx, ty).CopyRectTo(block, px, py, bw, bh, 0, 0);
+            } else {
+                block.FillRect(0, 0, bw, bh, paper);
+            }
+            for (int32_t i = first; i <= last; ++i) {
                 if (!Layers->GetVisible(i)) continue;
                 if (stream && i < last)
                     Prefetch(sourceOf(i + 1).GetTile(TBlock::TileOf(bx), TBlock::TileOf(by)));
@@ -313,6 +354,7 @@ std::unique_ptr<TPaper::TOpenStroke> TPaper::TakeOpen(const TStroke& stroke) {
 
 void TPaper::ForgetStrokes() {
     for (auto& open : FOpen) open.reset();
+    Below.Release();
 }
 
 bool TPaper::StrokeHasSlot(const TStroke& stroke) const {
@@ -341,6 +383,8 @@ bool TPaper::BeginStroke(TStroke& stroke, float x, float y, float p) {
     // A slot held by another open stroke is never shared.
     open->HasSlot = SlotOwner(open->Layer) == nullptr && cache.Acquire(open->Layer, layer.Image);
     if (open->HasSlot) cache.SetLock(open->Layer, 1);
+    open->Thumbnail.Reset(layer.GetWidth(), layer.GetHeight(), layer.Thumbnail.Width,
+                          layer.Thumbnail.Height);
     open->Brush.BeginStroke(layer.Image, RecordedCoord(x), RecordedCoord(y), QuantizePressure(p));
     MirrorSamples(open->Brush, stroke);
     const bool painting = open->HasSlot;
@@ -361,7 +405,7 @@ void TPaper::StrokeTo(TStroke& stroke, IPaintTarget* window, float x, float y, f
             open.Brush.DrawSegment(*work, *coverage, *Layers->GetImage(open.Layer));
             int32_t left = 0, top = 0, right = 0, bottom = 0;
             open.Brush.GetSegmentRect(left, top, right, bottom);
-            RefreshRect(window, open.Brush, left, top, right, bottom);
+            ShowPainted(window, open, left, top, right, bottom);
         }
     }
     MirrorSamples(open.Brush, stroke);
@@ -371,6 +415,7 @@ TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
     const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
     if (!open) return {};
     MirrorSamples(open->Brush, stroke);
+    if (open->HasSlot) ReleaseBelow(open->Layer);
     if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return {};
     const int32_t index = open->Layer;
     TLayer& layer = *Layers->GetLayer(index);
@@ -380,11 +425,13 @@ TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
     const TRect box = StrokeBox(open->Brush, layer.Image);
     // One undo entry per stroke, an empty one when it laid no dab.
     Layers->PushUndoRect(index, box.x, box.y, box.w, box.h);
-    if (work != nullptr && box.w > 0)
+    if (work != nullptr && box.w > 0) {
         work->CopyRectTo(layer.Image, box.x, box.y, box.w, box.h, box.x, box.y);
-    if (coverage != nullptr && box.w > 0) coverage->FillRect(box.x, box.y, box.w, box.h, 0);
+        Layers->NoteChanged(index);
+    }
+    if (coverage != nullptr && box.w > 0) coverage->ClearRect(box.x, box.y, box.w, box.h);
     cache.SetLock(index, 0);
-    if (box.w > 0) layer.UpdateThumbnailRect(box.x, box.y, box.w, box.h);
+    if (box.w > 0) layer.UpdateThumbnailCells(open->Thumbnail);
     if (NetState == nsNetworking && box.w > 0)
         RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
     return box;
@@ -394,6 +441,7 @@ void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
     const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
     if (!open) return;
     MirrorSamples(open->Brush, stroke);
+    if (open->HasSlot) ReleaseBelow(open->Layer);
     if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return;
     const int32_t index = open->Layer;
     TFlowImage& cache = Layers->GetWorkCache();
@@ -402,6 +450,13 @@ void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
     if (TBlockChannel* coverage = cache.FindChannel(index)) coverage->FreeTiles();
     const TRect box = StrokeBox(open->Brush, *Layers->GetImage(index));
     if (box.w > 0) RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
+}
+
+void TPaper::ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom) {
+    open.Thumbnail.Mark(left, top, int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX)),
+                        int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX)));
+    RefreshRect(window, open.Brush, left, top, right, bottom);
 }
 
 void TPaper::RefreshStrokeRect(IPaintTarget* window, const TStroke& stroke, int32_t left,
@@ -438,7 +493,7 @@ void TPaper::RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t lef
             image.BlurMaskedRectTo(*work, *coverage, left, top, w, h);
         }
     }
-    CompositeRect(left, top, w, h, index, work);
+    CompositeRect(left, top, w, h, index, work, work != nullptr && KeepBelow(index));
     UpdateThumbnailRect(left, top, w, h);
     PaintRect(window, left, top, w, h);
 }
@@ -450,16 +505,11 @@ void TPaper::UpdateThumbnail() {
 }
 
 void TPaper::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int32_t pw = PreviewImage.Width, ph = PreviewImage.Height;
-    const int32_t cw = Composite.Width, ch = Composite.Height;
-    if (cw < 1 || ch < 1) return;
-    const float kx = static_cast<float>(double(pw) / cw);
-    const float ky = static_cast<float>(double(ph) / ch);
-    const int32_t left = Trunc(double(int64_t{pw} * x) / cw);
-    const int32_t top = Trunc(double(int64_t{ph} * y) / ch);
-    const int32_t width = Trunc(double(w) * double(kx)) + 1;
-    const int32_t height = Trunc(double(h) * double(ky)) + 1;
-    Composite.ShrinkRectTo(PreviewImage, left, top, width, height);
+    int32_t x0, x1, y0, y1;
+    if (w >= 1 && h >= 1 &&
+        TShrinkAxis(Composite.Width, PreviewImage.Width).Touching(x, int64_t(x) + w - 1, x0, x1) &&
+        TShrinkAxis(Composite.Height, PreviewImage.Height).Touching(y, int64_t(y) + h - 1, y0, y1))
+        Composite.ShrinkRectTo(PreviewImage, x0, y0, x1 - x0, y1 - y0);
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 // its title state and the road of a pen stroke from the first point to the commit.
 #pragma once
 
+#include "BelowComposite.h"
 #include "Display.h"
 #include "LayerMng.h"
 #include "PaperFile.h"
@@ -115,6 +116,8 @@ public:
     bool IsStrokeOpen(const TStroke& stroke) const { return FindOpen(stroke) >= 0; }
     bool StrokeHasSlot(const TStroke& stroke) const;
     bool AnyStrokeOpen() const;
+    // Cells of the composite kept below an open stroke's layer.
+    const TBelowComposite& GetBelow() const { return Below; }
     // Recomputes (pen, new blur), composites and paints the box (right and bottom
     // exclusive) touched by the stroke.
     void RefreshStrokeRect(IPaintTarget* window, const TStroke& stroke, int32_t left, int32_t top,
@@ -169,6 +172,8 @@ private:
         TStroke Brush; // the values the stroke's record carries
         int32_t Layer = -1;
         bool HasSlot = false;
+        // The layer's thumbnail pixels that read a pixel the stroke painted.
+        TShrinkCells Thumbnail;
     };
 
     int32_t FindOpen(const TStroke& stroke) const;
@@ -178,19 +183,32 @@ private:
     std::unique_ptr<TOpenStroke> TakeOpen(const TStroke& stroke);
     void ForgetStrokes();
     // Fills the composite rectangle with the paper and applies every visible layer's
-    // image over it; the layer at index uses work instead when work is given.
+    // image over it; the layer at index uses work instead when work is given. With
+    // below, the paper and the layers under index come from the kept cells.
     void CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
-                       const TBlockImage* work);
+                       const TBlockImage* work, bool below = false);
+    // Whether the cells below the layer are kept for a refresh of its open stroke;
+    // claims the keep when it is free and forgets cells that the layers below outdated.
+    bool KeepBelow(int32_t index);
+    // The kept cell of tile (tx, ty) below the kept layer, made when missing.
+    const TTC& BelowCell(int32_t tx, int32_t ty);
+    // Ends the keep when it belongs to the layer.
+    void ReleaseBelow(int32_t index);
     // Applies the source with the layer's mode and opacity onto the target rectangle.
     void ApplyLayerTo(TTC& target, int32_t index, const TBlockImage& source, int32_t x, int32_t y,
                       int32_t w, int32_t h, int32_t dstX, int32_t dstY) const;
     void RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t left, int32_t top,
+                     int32_t right, int32_t bottom);
+    // Refreshes the box (right and bottom exclusive) that the open stroke painted.
+    void ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,
                      int32_t right, int32_t bottom);
     // The canvas-operation frame: each layer drawn into a raster of the old size,
     // its image resized, then put(layer, raster) writes the new pixels.
     template <class Put> bool ReplaceLayers(int32_t width, int32_t height, Put put);
 
     std::array<std::unique_ptr<TOpenStroke>, MaxOpenStrokes> FOpen;
+    // The composite below the layer of one open stroke, while that stroke is open.
+    TBelowComposite Below;
     // The block-sized raster CompositeRect blends in, kept to spare an allocation per call.
     TTC CompositeBlock{TileSize, TileSize};
 };

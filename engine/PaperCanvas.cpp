@@ -29,6 +29,7 @@ int32_t RecordedCoord(int32_t v) {
 
 void TPaper::ResizeCanvas(int32_t width, int32_t height) {
     if (!IsCanvasSize(width, height)) return;
+    Below.Release();
     Composite.SetSize(width, height);
     Composite.Fill(0xFFFFFF);
     if (Selection) Selection->Resize(width, height);
@@ -104,7 +105,7 @@ void TPaper::DrawLine(TStroke& stroke, IPaintTarget* window, int32_t x1, int32_t
                                  *Layers->GetImage(open.Layer));
         int32_t left = 0, top = 0, right = 0, bottom = 0;
         open.Brush.GetStrokeRect(left, top, right, bottom);
-        RefreshRect(window, open.Brush, left, top, right, bottom);
+        ShowPainted(window, open, left, top, right, bottom);
     }
     EndStroke(stroke, window);
 }

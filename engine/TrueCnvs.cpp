@@ -20,6 +20,20 @@ template <class F> uint32_t PerChannel(uint32_t d, uint32_t s, F f) {
     return (d & 0xFF000000u) | r << 16 | g << 8 | b;
 }
 
+// Calls fn(d, s, n) for the rows of a clipped copy area, the last row first, which
+// walks the memory upwards since rows are kept bottom-up, as the processor's
+// prefetcher follows. Whole rows of two rasters of one width lie back to back in
+// both, and go in one call.
+template <class D, class S, class Fn>
+void ForRowRuns(D& dst, const S& src, const CopyArea& a, Fn fn) {
+    if (a.Width == dst.Width && a.Width == src.Width) {
+        fn(dst.Row(a.DstY + a.Height - 1), src.Row(a.SrcY + a.Height - 1), a.Width * a.Height);
+        return;
+    }
+    for (int32_t j = a.Height - 1; j >= 0; --j)
+        fn(dst.Row(a.DstY + j) + a.DstX, src.Row(a.SrcY + j) + a.SrcX, a.Width);
+}
+
 // The layer blends of the clipped rectangle, row by row. A raster blended onto
 // itself reads its old pixels.
 void BlendRowsTo(const TTC& src, TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
@@ -33,19 +47,16 @@ void BlendRowsTo(const TTC& src, TTC& dst, int32_t srcX, int32_t srcY, int32_t w
     }
     CopyArea a{w, h, srcX, srcY, dstX, dstY};
     if (!src.ClipRect(dst, a)) return;
-    // Rows are kept bottom-up: the last row first walks the memory upwards, which the
-    // processor's prefetcher follows.
-    for (int32_t j = a.Height - 1; j >= 0; --j)
-        row(dst.Row(a.DstY + j) + a.DstX, src.Row(a.SrcY + j) + a.SrcX, a.Width, opacity);
+    ForRowRuns(dst, src, a,
+               [&](uint32_t* d, const uint32_t* s, int32_t n) { row(d, s, n, opacity); });
 }
 
 } // namespace
 
 bool TTC::SetSize(int32_t width, int32_t height) {
     if (width == Width && height == Height && !Bits.empty()) return true;
-    if (!Allocate(width, height)) return false;
-    OrPixels(0xFF000000u);
-    return true;
+    constexpr uint32_t opaqueBlack = 0xFF000000u;
+    return Allocate(width, height, &opaqueBlack);
 }
 
 uint32_t TTC::GetPixel(int32_t x, int32_t y) const {
@@ -102,6 +113,11 @@ bool TTC::IsPlain(uint32_t colour) const {
 
 void TTC::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
     if (!ClipFillRect(Width, Height, x, y, w, h)) return;
+    // Whole rows lie back to back.
+    if (w == Width) {
+        std::fill_n(Row(y + h - 1), w * h, colour);
+        return;
+    }
     for (int32_t j = 0; j < h; ++j) std::fill_n(Row(y + j) + x, w, colour);
 }
 
@@ -216,8 +232,8 @@ void TTC::CopyRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
     }
     CopyArea a{w, h, srcX, srcY, dstX, dstY};
     if (!ClipRect(dst, a)) return;
-    for (int32_t j = 0; j < a.Height; ++j)
-        std::copy_n(Row(a.SrcY + j) + a.SrcX, a.Width, dst.Row(a.DstY + j) + a.DstX);
+    ForRowRuns(dst, *this, a,
+               [](uint32_t* d, const uint32_t* s, int32_t n) { std::copy_n(s, n, d); });
 }
 
 void TTC::DrawRectTo(TTC& dst, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t dstX,
@@ -251,8 +267,8 @@ void TTC::ColorThroughMask(const TChannel& mask, int32_t maskX, int32_t maskY, i
     CopyArea a{w, h, maskX, maskY, dstX, dstY};
     if (!ClipCopyArea(std::min(Width, mask.Width), std::min(Height, mask.Height), Width, Height, a))
         return;
-    for (int32_t j = 0; j < a.Height; ++j)
-        LerpMaskRow(Row(a.DstY + j) + a.DstX, mask.Row(a.SrcY + j) + a.SrcX, a.Width, colour);
+    ForRowRuns(*this, mask, a,
+               [&](uint32_t* d, const uint8_t* m, int32_t n) { LerpMaskRow(d, m, n, colour); });
 }
 
 uint32_t BlendPixelOver(uint32_t s, uint32_t d, uint32_t a) {

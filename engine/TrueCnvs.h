@@ -11,10 +11,16 @@ namespace velmora {
 // Grey beside the picture and wherever the turned view shows no picture.
 constexpr uint32_t MarginColor = 0x606060;
 
+// Constructor tag: the pixels are left for the caller to write.
+struct TUnfilled {};
+
 class TTC : public TRasterStore<uint32_t> {
 public:
     TTC() { SetSize(4, 4); }
     TTC(int32_t width, int32_t height) { SetSize(width, height); }
+    // Every pixel holds fill, written once.
+    TTC(int32_t width, int32_t height, uint32_t fill) { Allocate(width, height, &fill); }
+    TTC(int32_t width, int32_t height, TUnfilled) { Allocate(width, height, nullptr); }
     virtual ~TTC() = default;
 
     // Nothing at all when the size is unchanged; otherwise reallocates and makes

@@ -629,7 +629,7 @@ TEST_F(ImageFilesTest, BadFilesAreRefusedAndLeaveTheRaster) {
         SCOPED_TRACE(c.Name);
         TTCDC t(3, 3);
         for (int i = 0; i < 9; ++i) t.Bits[std::size_t(i)] = 0x00010203u * uint32_t(i);
-        const std::vector<uint32_t> before = t.Bits;
+        const auto before = t.Bits;
         const std::string path = Write(c.Jpeg ? "bad.jpg" : "bad.bmp", c.File);
         const TImageLoad got =
             c.Jpeg ? t.LoadJPEG(path, c.MaxSide, c.MaxSide) : t.LoadBMP(path, c.MaxSide, c.MaxSide);

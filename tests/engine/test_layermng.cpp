@@ -61,7 +61,7 @@ std::vector<uint32_t> Composite(const TLayerMng& m) {
         else
             l.Image.SubTo(raster, 0, 0, l.GetOpacity());
     }
-    return raster.Bits;
+    return {raster.Bits.begin(), raster.Bits.end()};
 }
 
 int32_t MaxChannelDiff(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
