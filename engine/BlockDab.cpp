@@ -61,22 +61,20 @@ public:
         if (!Tile) Tile = Mask.TileForWrite(Tx, Ty);
         Tile->Row(py)[px] = uint8_t(o);
     }
-    // Put of one value at x0 .. x1 of row y, tile piece by tile piece.
-    void PutRun(int32_t x0, int32_t x1, int32_t y, int32_t o, bool keepMax) {
+    // Put with keepMax of values[0 ..] at x0 .. x1 of row y, tile piece by tile piece.
+    void RaiseRow(int32_t x0, int32_t x1, int32_t y, const uint8_t* values) {
         const int32_t py = TBlock::OffsetInTile(y);
-        const auto v = uint8_t(o);
         for (int32_t x = x0; x <= x1;) {
             const int32_t px = TBlock::OffsetInTile(x);
             const int32_t n = std::min(TileSize - px, x1 - x + 1);
+            const uint8_t* v = values + (x - x0);
             Seek(TBlock::TileOf(x), TBlock::TileOf(y));
-            // A missing tile reads 0 and changes only for another value.
-            if (Tile || o != 0) {
-                if (!Tile) Tile = Mask.TileForWrite(Tx, Ty);
+            // A missing tile reads 0 and is made only for a value above 0.
+            if (!Tile && std::any_of(v, v + n, [](uint8_t o) { return o != 0; }))
+                Tile = Mask.TileForWrite(Tx, Ty);
+            if (Tile) {
                 uint8_t* row = Tile->Row(py) + px;
-                if (keepMax)
-                    for (int32_t i = 0; i < n; ++i) row[i] = std::max(row[i], v);
-                else
-                    std::fill_n(row, n, v);
+                for (int32_t i = 0; i < n; ++i) row[i] = std::max(row[i], v[i]);
             }
             x += n;
         }
@@ -110,9 +108,10 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
     if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius), GridWidth(), x0, x1) ||
         !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius), GridHeight(), y0, y1))
         return;
+    const TDiscLines lines(disc, 4 * int64_t(y0) - Y, 4 * (int64_t(y1) - y0) + 5);
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
-        const TDiscRow row(disc, ay, 4);
+        const TDiscRow row(lines, ay, 4);
         // Only pixels with a corner inside are painted.
         int64_t from, to;
         CellsWithin(-row.Outer() - 4, row.Outer(), X, 4, from, to);
@@ -146,48 +145,54 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     if (!DabRange(Trunc(double(cx) - radius), Trunc(double(cx) + radius), GridWidth(), x0, x1) ||
         !DabRange(Trunc(double(cy) - radius), Trunc(double(cy) + radius), GridHeight(), y0, y1))
         return;
+    const TDiscLines lines(disc, 5 * int64_t(y0) - Y, 5 * (int64_t(y1) - y0) + 6);
     TDabCursor cursor(*this);
+    uint8_t small[256];
+    std::vector<uint8_t> large;
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 5 * int64_t(y) - Y;
-        const TDiscRow row(disc, ay, 5);
-        // An edge pixel: its value from the samples inside.
-        auto edge = [&](int32_t x) {
-            const int64_t ax = 5 * int64_t(x) - X;
+        const TDiscRow row(lines, ay, 5);
+        // The value of an edge pixel from the samples inside; none (-1) when the pixel
+        // is left alone.
+        auto edge = [&](int64_t x) -> int64_t {
+            const int64_t ax = 5 * x - X;
             const int out = edgeOnly ? 1 : row.Outside(ax);
-            if (out == 4) return;
+            if (out == 4) return -1;
             const int64_t f = soft ? disc.Falloff(ax, ay) : 0;
-            if (out == 0) {
-                cursor.Put(x, y, int32_t(soft ? (V * f) / 256 : V), keepMax);
-                return;
-            }
+            if (out == 0) return soft ? (V * f) / 256 : V;
             const int64_t count = row.Samples(ax);
-            if (count == 0) return;
-            cursor.Put(x, y, int32_t(soft ? ((V * count * f) / 256) / 25 : (V * count) / 25),
-                       keepMax);
+            if (count == 0) return -1;
+            return soft ? ((V * count * f) / 256) / 25 : (V * count) / 25;
         };
-        if (edgeOnly) {
-            for (int32_t x = x0; x <= x1; ++x) edge(x);
-            continue;
+        // Pixels with a corner inside (every pixel of the box for a small disc), and
+        // among them those with every corner inside; the rest of the row is left alone.
+        int64_t from = x0, to = x1, in0 = 1, in1 = 0;
+        if (!edgeOnly) {
+            CellsWithin(-row.Outer() - 5, row.Outer(), X, 5, from, to);
+            CellsWithin(-row.Inner(), row.Inner() - 5, X, 5, in0, in1);
+            from = std::max<int64_t>(from, x0);
+            to = std::min<int64_t>(to, x1);
         }
-        // Pixels with a corner inside, and among them those with every corner inside;
-        // the rest of the row is left alone.
-        int64_t from, to, in0, in1;
-        CellsWithin(-row.Outer() - 5, row.Outer(), X, 5, from, to);
-        CellsWithin(-row.Inner(), row.Inner() - 5, X, 5, in0, in1);
-        from = std::max<int64_t>(from, x0);
-        to = std::min<int64_t>(to, x1);
+        if (from > to) continue;
         in0 = std::max(in0, from);
         in1 = std::min(in1, to);
         if (in0 > in1) in0 = to + 1, in1 = to;
-        for (int64_t x = from; x < in0; ++x) edge(int32_t(x));
-        if (soft) {
-            for (int64_t x = in0; x <= in1; ++x)
-                cursor.Put(int32_t(x), y, int32_t((V * disc.Falloff(5 * x - X, ay)) / 256),
-                           keepMax);
-        } else if (in0 <= in1) {
-            cursor.PutRun(int32_t(in0), int32_t(in1), y, int32_t(V), keepMax);
+        if (!keepMax) {
+            for (int64_t x = from; x <= to; ++x)
+                if (const int64_t o = edge(x); o >= 0) cursor.Put(int32_t(x), y, int32_t(o), false);
+            continue;
         }
-        for (int64_t x = in1 + 1; x <= to; ++x) edge(int32_t(x));
+        // Raising values only: a pixel left alone is raised by 0.
+        const auto n = std::size_t(to - from + 1);
+        if (large.size() < n && n > sizeof small) large.resize(n);
+        uint8_t* values = n > sizeof small ? large.data() : small;
+        for (int64_t x = from; x < in0; ++x)
+            values[x - from] = uint8_t(std::max<int64_t>(edge(x), 0));
+        for (int64_t x = in0; x <= in1; ++x)
+            values[x - from] = uint8_t(soft ? (V * disc.Falloff(5 * x - X, ay)) / 256 : V);
+        for (int64_t x = in1 + 1; x <= to; ++x)
+            values[x - from] = uint8_t(std::max<int64_t>(edge(x), 0));
+        cursor.RaiseRow(int32_t(from), int32_t(to), y, values);
     }
 }
 
@@ -353,10 +358,11 @@ void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, floa
         return;
     TBoxSums sums(src, k, x0, x1);
     sums.StartRow(y0);
+    const TDiscLines lines(disc, 4 * int64_t(y0) - Y, 4 * (int64_t(y1) - y0) + 5);
     for (int32_t y = y0;; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
         // Only pixels with every corner inside are painted.
-        const TDiscRow row(disc, ay, 4);
+        const TDiscRow row(lines, ay, 4);
         int64_t in0, in1;
         CellsWithin(-row.Inner(), row.Inner() - 4, X, 4, in0, in1);
         in0 = std::max<int64_t>(in0, x0);

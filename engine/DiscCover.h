@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -41,13 +42,46 @@ struct TDiscCover {
     }
 };
 
+// The disc's half-widths on the lines first .. first + count - 1, each found from the
+// one before it.
+class TDiscLines {
+public:
+    TDiscLines(const TDiscCover& disc, int64_t first, int64_t count)
+        : First(first), Heap(count > Small ? std::size_t(count) : 0) {
+        int64_t* m = Heap.empty() ? Stack : Heap.data();
+        int64_t a = disc.HalfWidth(first);
+        for (int64_t k = 0; k < count; ++k) {
+            const int64_t v = first + k, t = disc.r2 - v * v;
+            if (t <= 0) {
+                a = -1;
+            } else {
+                a = std::max<int64_t>(a, 0);
+                while (a > 0 && a * a >= t) --a;
+                while ((a + 1) * (a + 1) < t) ++a;
+            }
+            m[k] = a;
+        }
+    }
+    // The half-widths from the line v on.
+    const int64_t* From(int64_t v) const {
+        return (Heap.empty() ? Stack : Heap.data()) + (v - First);
+    }
+
+private:
+    static constexpr int64_t Small = 128;
+    int64_t First;
+    int64_t Stack[Small];
+    std::vector<int64_t> Heap;
+};
+
 // One row of cells of side s (at most 5) whose corners lie on the line ay: the same
 // answers as TDiscCover for each cell of the row, from the disc's half-widths on the
-// row's sample lines, without a square per cell.
+// row's lines ay .. ay + s, without a square per cell.
 class TDiscRow {
 public:
-    TDiscRow(const TDiscCover& disc, int64_t ay, int64_t s) : S(s) {
-        for (int64_t k = 0; k <= s; ++k) M[k] = disc.HalfWidth(ay + k);
+    TDiscRow(const TDiscLines& lines, int64_t ay, int64_t s) : S(s) {
+        const int64_t* m = lines.From(ay);
+        for (int64_t k = 0; k <= s; ++k) M[k] = m[k];
     }
     int Outside(int64_t ax) const {
         return Out(ax, M[0]) + Out(ax + S, M[0]) + Out(ax, M[S]) + Out(ax + S, M[S]);

@@ -117,6 +117,10 @@ public:
     void NoteChanged(int32_t index);
     // The newest change of the paper or of a layer below index.
     uint64_t ChangedBelow(int32_t index) const;
+    // The newest change of the layer at index.
+    uint64_t ChangedAt(int32_t index) const {
+        return index >= 0 && index < MaxLayers ? LayerChangedAt[std::size_t(index)] : 0;
+    }
 
 private:
     TLayer& L(int32_t index) { return *Layers[std::size_t(index)]; }

@@ -385,6 +385,9 @@ bool TPaper::BeginStroke(TStroke& stroke, float x, float y, float p) {
     if (open->HasSlot) cache.SetLock(open->Layer, 1);
     open->Thumbnail.Reset(layer.GetWidth(), layer.GetHeight(), layer.Thumbnail.Width,
                           layer.Thumbnail.Height);
+    open->PaintedTiles.assign(
+        std::size_t(layer.Image.GridColumns()) * std::size_t(layer.Image.GridRows()), 0);
+    open->LayerStamp = Layers->ChangedAt(open->Layer);
     open->Brush.BeginStroke(layer.Image, RecordedCoord(x), RecordedCoord(y), QuantizePressure(p));
     MirrorSamples(open->Brush, stroke);
     const bool painting = open->HasSlot;
@@ -426,7 +429,7 @@ TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
     // One undo entry per stroke, an empty one when it laid no dab.
     Layers->PushUndoRect(index, box.x, box.y, box.w, box.h);
     if (work != nullptr && box.w > 0) {
-        work->CopyRectTo(layer.Image, box.x, box.y, box.w, box.h, box.x, box.y);
+        Commit(*open, *work, layer.Image, box);
         Layers->NoteChanged(index);
     }
     if (coverage != nullptr && box.w > 0) coverage->ClearRect(box.x, box.y, box.w, box.h);
@@ -452,8 +455,45 @@ void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
     if (box.w > 0) RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
 }
 
+void TPaper::Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& image,
+                    const TRect& box) {
+    const int32_t columns = image.GridColumns();
+    const int32_t width = image.GetWidth(), height = image.GetHeight();
+    const bool whole = Layers->ChangedAt(open.Layer) != open.LayerStamp;
+    for (int32_t ty = TBlock::TileOf(box.y); ty <= TBlock::TileOf(box.y + box.h - 1); ++ty) {
+        for (int32_t tx = TBlock::TileOf(box.x); tx <= TBlock::TileOf(box.x + box.w - 1); ++tx) {
+            if (!whole &&
+                !open.PaintedTiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)])
+                continue;
+            int32_t x = std::max(box.x, tx * TileSize), y = std::max(box.y, ty * TileSize);
+            const int32_t x1 = std::min({box.x + box.w, (tx + 1) * TileSize, width});
+            const int32_t y1 = std::min({box.y + box.h, (ty + 1) * TileSize, height});
+            if (x1 > x && y1 > y) work.CopyRectTo(image, x, y, x1 - x, y1 - y, x, y);
+        }
+    }
+    // Dabs that reached past the canvas left pixels in the working image's margin; the
+    // layer holds none there, and the working image follows it.
+    const TRect strips[2] = {{width, box.y, box.x + box.w - width, box.h},
+                             {box.x, height, box.w, box.y + box.h - height}};
+    for (TRect s : strips) {
+        if (!ClipFillRect(work.GridWidth(), work.GridHeight(), s.x, s.y, s.w, s.h)) continue;
+        image.CopyRectTo(work, s.x, s.y, s.w, s.h, s.x, s.y);
+        work.DropPlainTilesInRect(s.x, s.y, s.w, s.h);
+    }
+}
+
 void TPaper::ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,
                          int32_t right, int32_t bottom) {
+    int32_t x = left, y = top;
+    int32_t w = int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX));
+    int32_t h = int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX));
+    const TBlockImage& image = *Layers->GetImage(open.Layer);
+    if (ClipFillRect(image.GridWidth(), image.GridHeight(), x, y, w, h)) {
+        const int32_t columns = image.GridColumns();
+        for (int32_t ty = TBlock::TileOf(y); ty <= TBlock::TileOf(y + h - 1); ++ty)
+            for (int32_t tx = TBlock::TileOf(x); tx <= TBlock::TileOf(x + w - 1); ++tx)
+                open.PaintedTiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)] = 1;
+    }
     open.Thumbnail.Mark(left, top, int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX)),
                         int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX)));
     RefreshRect(window, open.Brush, left, top, right, bottom);

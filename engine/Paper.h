@@ -174,6 +174,11 @@ private:
         bool HasSlot = false;
         // The layer's thumbnail pixels that read a pixel the stroke painted.
         TShrinkCells Thumbnail;
+        // The tiles of the layer's grid the stroke painted in: only they can differ
+        // between the working image and the layer, unless the layer changed after the
+        // stroke began, at that change stamp.
+        std::vector<uint8_t> PaintedTiles;
+        uint64_t LayerStamp = 0;
     };
 
     int32_t FindOpen(const TStroke& stroke) const;
@@ -199,6 +204,9 @@ private:
                       int32_t w, int32_t h, int32_t dstX, int32_t dstY) const;
     void RefreshRect(IPaintTarget* window, const TStroke& brush, int32_t left, int32_t top,
                      int32_t right, int32_t bottom);
+    // Copies the painted part of the box from the working image into the layer, on
+    // the canvas only, and leaves nothing beyond the canvas in the working image.
+    void Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& image, const TRect& box);
     // Refreshes the box (right and bottom exclusive) that the open stroke painted.
     void ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,
                      int32_t right, int32_t bottom);

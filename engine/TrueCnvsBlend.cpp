@@ -155,42 +155,147 @@ __attribute__((target("avx2"))) void Avx2LerpMaskRow(uint32_t* d, const uint8_t*
     TableLerpMaskRow(d + i, m + i, n - i, colour);
 }
 
+#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The same in 512-bit registers: sixteen pixels a step.
+VELMORA_AVX512 inline __m512i Div255Lanes512(__m512i x) {
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_set1_epi16(257));
+}
+
+template <TBlend B>
+VELMORA_AVX512 inline __m512i Blend16(__m512i dv, __m512i sv, uint8_t o, __m512i k) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i colours = _mm512_set1_epi32(0x00FFFFFF);
+    if constexpr (B == TBlend::Mul) {
+        __m512i slo, shi;
+        if (o != 255) {
+            const __m512i c255 = _mm512_set1_epi16(255);
+            const __m512i ns = _mm512_xor_si512(_mm512_and_si512(sv, colours), colours);
+            slo = _mm512_sub_epi16(c255, _mm512_mulhi_epu16(_mm512_unpacklo_epi8(ns, zero), k));
+            shi = _mm512_sub_epi16(c255, _mm512_mulhi_epu16(_mm512_unpackhi_epi8(ns, zero), k));
+        } else {
+            sv = _mm512_or_si512(sv, _mm512_set1_epi32(int32_t(0xFF000000u)));
+            slo = _mm512_unpacklo_epi8(sv, zero);
+            shi = _mm512_unpackhi_epi8(sv, zero);
+        }
+        const __m512i lo = Div255Lanes512(_mm512_mullo_epi16(_mm512_unpacklo_epi8(dv, zero), slo));
+        const __m512i hi = Div255Lanes512(_mm512_mullo_epi16(_mm512_unpackhi_epi8(dv, zero), shi));
+        return _mm512_packus_epi16(lo, hi);
+    } else {
+        sv = _mm512_and_si512(sv, colours);
+        if (o != 255) {
+            const __m512i lo = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(sv, zero), k);
+            const __m512i hi = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(sv, zero), k);
+            sv = _mm512_packus_epi16(lo, hi);
+        }
+        if constexpr (B == TBlend::Add)
+            return _mm512_adds_epu8(dv, sv);
+        else
+            return _mm512_subs_epu8(dv, sv);
+    }
+}
+
+template <TBlend B>
+VELMORA_AVX512 void Avx512Row(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+    const __m512i k = _mm512_set1_epi16(int16_t(uint16_t((int32_t(o) * 65536 + 254) / 255)));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i dv = _mm512_loadu_si512(d + i);
+        const __m512i sv = _mm512_loadu_si512(s + i);
+        _mm512_storeu_si512(d + i, Blend16<B>(dv, sv, o, k));
+    }
+    if (i < n) {
+        // The last 1..15 pixels through a mask; nothing beyond them is read or written.
+        const auto mask = __mmask16((1u << (n - i)) - 1u);
+        const __m512i dv = _mm512_maskz_loadu_epi32(mask, d + i);
+        const __m512i sv = _mm512_maskz_loadu_epi32(mask, s + i);
+        _mm512_mask_storeu_epi32(d + i, mask, Blend16<B>(dv, sv, o, k));
+    }
+}
+
+#undef VELMORA_AVX512
+
 #endif
 
-template <TBlend B> void BlendRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+TBlendKernel WidestKernel() {
 #ifdef VELMORA_X86_BLEND
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx2"))
+        return TBlendKernel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return TBlendKernel::Avx2;
+#endif
+    return TBlendKernel::Table;
+}
+
+template <TBlend B>
+void BlendRow(TBlendKernel kernel, uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+#ifdef VELMORA_X86_BLEND
+    switch (kernel) {
+    case TBlendKernel::Avx512:
+        Avx512Row<B>(d, s, n, o);
+        return;
+    case TBlendKernel::Avx2:
         Avx2Row<B>(d, s, n, o);
         return;
+    default:
+        break;
     }
 #endif
+    (void)kernel;
     TableRow<B>(d, s, n, o);
 }
 
 } // namespace
 
-void MulRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
-    BlendRow<TBlend::Mul>(d, s, n, opacity);
+bool HasBlendKernel(TBlendKernel kernel) {
+    static const TBlendKernel widest = WidestKernel();
+    return kernel <= widest;
 }
 
-void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
-    BlendRow<TBlend::Add>(d, s, n, opacity);
+TBlendKernel ChosenBlendKernel() {
+    static const TBlendKernel chosen = WidestKernel();
+    return chosen;
 }
 
-void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
-    BlendRow<TBlend::Sub>(d, s, n, opacity);
+void MulRowWith(TBlendKernel kernel, uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Mul>(kernel, d, s, n, opacity);
 }
 
-void LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour) {
+void AddRowWith(TBlendKernel kernel, uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Add>(kernel, d, s, n, opacity);
+}
+
+void SubRowWith(TBlendKernel kernel, uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    BlendRow<TBlend::Sub>(kernel, d, s, n, opacity);
+}
+
+void LerpMaskRowWith(TBlendKernel kernel, uint32_t* d, const uint8_t* m, int32_t n,
+                     uint32_t colour) {
 #ifdef VELMORA_X86_BLEND
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    // The lerp has no kernel wider than AVX2, which every AVX-512 processor has.
+    if (kernel != TBlendKernel::Table) {
         Avx2LerpMaskRow(d, m, n, colour);
         return;
     }
 #endif
+    (void)kernel;
     TableLerpMaskRow(d, m, n, colour);
+}
+
+void MulRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    MulRowWith(ChosenBlendKernel(), d, s, n, opacity);
+}
+
+void AddRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    AddRowWith(ChosenBlendKernel(), d, s, n, opacity);
+}
+
+void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity) {
+    SubRowWith(ChosenBlendKernel(), d, s, n, opacity);
+}
+
+void LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour) {
+    LerpMaskRowWith(ChosenBlendKernel(), d, m, n, colour);
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace velmora;
@@ -31,24 +32,58 @@ uint32_t Reference(Mode mode, uint32_t d, uint32_t s, uint8_t o) {
     return out;
 }
 
-void Apply(Mode mode, uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
+void Apply(TBlendKernel kernel, Mode mode, uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) {
     if (mode == Mul)
-        MulRow(d, s, n, o);
+        MulRowWith(kernel, d, s, n, o);
     else if (mode == Add)
-        AddRow(d, s, n, o);
+        AddRowWith(kernel, d, s, n, o);
     else
-        SubRow(d, s, n, o);
+        SubRowWith(kernel, d, s, n, o);
 }
+
+// Every kernel the processor runs, each checked on its own.
+class BlendKernels : public ::testing::TestWithParam<TBlendKernel> {
+protected:
+    void SetUp() override {
+        if (!HasBlendKernel(GetParam())) GTEST_SKIP() << "the processor lacks this kernel";
+    }
+    void Apply(Mode mode, uint32_t* d, const uint32_t* s, int32_t n, uint8_t o) const {
+        ::Apply(GetParam(), mode, d, s, n, o);
+    }
+};
+
+std::string KernelName(const ::testing::TestParamInfo<TBlendKernel>& info) {
+    switch (info.param) {
+    case TBlendKernel::Avx2:
+        return "Avx2";
+    case TBlendKernel::Avx512:
+        return "Avx512";
+    default:
+        return "Table";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BlendKernels,
+                         ::testing::Values(TBlendKernel::Table, TBlendKernel::Avx2,
+                                           TBlendKernel::Avx512),
+                         KernelName);
 
 } // namespace
 
-TEST(BlendRows, RandomRowsMatchTheTables) {
+TEST(BlendRows, TheRowsRunAKernelOfTheProcessor) {
+    EXPECT_TRUE(HasBlendKernel(ChosenBlendKernel()));
+    EXPECT_TRUE(HasBlendKernel(TBlendKernel::Table));
+    // A processor with AVX-512 has AVX2.
+    EXPECT_TRUE(!HasBlendKernel(TBlendKernel::Avx512) || HasBlendKernel(TBlendKernel::Avx2));
+}
+
+TEST_P(BlendKernels, RandomRowsMatchTheTables) {
     std::mt19937 random(2024);
     // Every opacity, the extremes of every channel included, rows of every length
     // around the vector width so that the tails are covered too.
     for (const Mode mode : {Mul, Add, Sub}) {
         for (int opacity = 1; opacity <= 255; ++opacity) {
-            const auto n = int32_t(random() % 41);
+            const auto n = int32_t(random() % 70);
             std::vector<uint32_t> d(std::size_t(n) + 1), s(std::size_t(n) + 1);
             for (int32_t i = 0; i < n; ++i) {
                 d[std::size_t(i)] = random();
@@ -68,7 +103,7 @@ TEST(BlendRows, RandomRowsMatchTheTables) {
     }
 }
 
-TEST(BlendRows, EveryChannelPairAtSomeOpacities) {
+TEST_P(BlendKernels, EveryChannelPairAtSomeOpacities) {
     // All 65536 pairs of channel values in one row, in the blue byte and the red byte.
     std::vector<uint32_t> d0(65536), s(65536);
     for (uint32_t i = 0; i < 65536; ++i) {
@@ -108,7 +143,7 @@ TEST(BlendRows, RasterBlendsUseTheRuleAndKeepTheirOwnPixelsOnSelfBlend) {
                       Reference(Add, src.GetPixel(x, y), src.GetPixel(x + 1, y), 255));
 }
 
-TEST(BlendRows, MaskLerpMatchesTheLerpTable) {
+TEST_P(BlendKernels, MaskLerpMatchesTheLerpTable) {
     // Every old byte against every target byte at every mask value, in rows of varied
     // lengths with a guard pixel behind them.
     std::mt19937 random(77);
@@ -127,12 +162,12 @@ TEST(BlendRows, MaskLerpMatchesTheLerpTable) {
         std::vector<uint32_t> expected(d);
         for (int32_t i = 0; i < n; ++i)
             expected[std::size_t(i)] = LerpPixel(d[std::size_t(i)], colour, m[std::size_t(i)]);
-        LerpMaskRow(d.data(), m.data(), n, colour);
+        LerpMaskRowWith(GetParam(), d.data(), m.data(), n, colour);
         ASSERT_EQ(d, expected) << "target " << target;
     }
 }
 
-TEST(BlendRows, EverySourceByteAtEveryOpacity) {
+TEST_P(BlendKernels, EverySourceByteAtEveryOpacity) {
     std::vector<uint32_t> d0(256), s(256);
     for (uint32_t i = 0; i < 256; ++i) {
         d0[i] = 0xC3000000u | (255 - i) << 16 | (i * 37 & 0xFF) << 8 | 0xFF;
