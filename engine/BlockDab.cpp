@@ -111,10 +111,10 @@ void TBlockImage::DrawDisc(uint32_t colour, bool soft, float cx, float cy, float
     const TDiscLines lines(disc, 4 * int64_t(y0) - Y, 4 * (int64_t(y1) - y0) + 5);
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
-        const TDiscRow row(lines, ay, 4);
+        const TDiscRow<4> row(lines, ay);
         // Only pixels with a corner inside are painted.
         int64_t from, to;
-        CellsWithin(-row.Outer() - 4, row.Outer(), X, 4, from, to);
+        CellsWithin<4>(-row.Outer() - 4, row.Outer(), X, from, to);
         for (int64_t x = std::max<int64_t>(from, x0); x <= std::min<int64_t>(to, x1); ++x) {
             const int64_t ax = 4 * x - X;
             const int out = row.Outside(ax);
@@ -151,7 +151,7 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
     std::vector<uint8_t> large;
     for (int32_t y = y0; y <= y1; ++y) {
         const int64_t ay = 5 * int64_t(y) - Y;
-        const TDiscRow row(lines, ay, 5);
+        const TDiscRow<5> row(lines, ay);
         // The value of an edge pixel from the samples inside; none (-1) when the pixel
         // is left alone.
         auto edge = [&](int64_t x) -> int64_t {
@@ -168,8 +168,8 @@ void TBlockChannel::DrawDisc(uint8_t value, bool keepMax, float cx, float cy, fl
         // among them those with every corner inside; the rest of the row is left alone.
         int64_t from = x0, to = x1, in0 = 1, in1 = 0;
         if (!edgeOnly) {
-            CellsWithin(-row.Outer() - 5, row.Outer(), X, 5, from, to);
-            CellsWithin(-row.Inner(), row.Inner() - 5, X, 5, in0, in1);
+            CellsWithin<5>(-row.Outer() - 5, row.Outer(), X, from, to);
+            CellsWithin<5>(-row.Inner(), row.Inner() - 5, X, in0, in1);
             from = std::max<int64_t>(from, x0);
             to = std::min<int64_t>(to, x1);
         }
@@ -362,9 +362,9 @@ void TBlockImage::DrawBlurDisc(const TBlockImage& src, int32_t k, float cx, floa
     for (int32_t y = y0;; ++y) {
         const int64_t ay = 4 * int64_t(y) - Y;
         // Only pixels with every corner inside are painted.
-        const TDiscRow row(lines, ay, 4);
+        const TDiscRow<4> row(lines, ay);
         int64_t in0, in1;
-        CellsWithin(-row.Inner(), row.Inner() - 4, X, 4, in0, in1);
+        CellsWithin<4>(-row.Inner(), row.Inner() - 4, X, in0, in1);
         in0 = std::max<int64_t>(in0, x0);
         in1 = std::min<int64_t>(in1, x1);
         if (in0 <= in1) {

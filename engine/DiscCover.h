@@ -74,14 +74,14 @@ private:
     std::vector<int64_t> Heap;
 };
 
-// One row of cells of side s (at most 5) whose corners lie on the line ay: the same
-// answers as TDiscCover for each cell of the row, from the disc's half-widths on the
-// row's lines ay .. ay + s, without a square per cell.
-class TDiscRow {
+// One row of cells of side S whose corners lie on the line ay: the same answers as
+// TDiscCover for each cell of the row, from the disc's half-widths on the row's lines
+// ay .. ay + S, without a square per cell.
+template <int64_t S> class TDiscRow {
 public:
-    TDiscRow(const TDiscLines& lines, int64_t ay, int64_t s) : S(s) {
+    TDiscRow(const TDiscLines& lines, int64_t ay) {
         const int64_t* m = lines.From(ay);
-        for (int64_t k = 0; k <= s; ++k) M[k] = m[k];
+        for (int64_t k = 0; k <= S; ++k) M[k] = m[k];
     }
     int Outside(int64_t ax) const {
         return Out(ax, M[0]) + Out(ax + S, M[0]) + Out(ax, M[S]) + Out(ax + S, M[S]);
@@ -92,24 +92,23 @@ public:
             count += std::max<int64_t>(0, std::min(ax + S - 1, M[k]) - std::max(ax, -M[k]) + 1);
         return count;
     }
-    // Cells with every corner inside have ax in -Inner() .. Inner() - s; cells with a
-    // corner inside have ax in -Outer() - s .. Outer().
+    // Cells with every corner inside have ax in -Inner() .. Inner() - S; cells with a
+    // corner inside have ax in -Outer() - S .. Outer().
     int64_t Inner() const { return std::min(M[0], M[S]); }
     int64_t Outer() const { return std::max(M[0], M[S]); }
 
 private:
     static int Out(int64_t v, int64_t m) { return v < -m || v > m ? 1 : 0; }
-    int64_t S;
-    int64_t M[6] = {};
+    int64_t M[S + 1] = {};
 };
 
-// The cells x (side s, corners at s * x - origin) whose corner lies in lo .. hi:
+// The cells x (side S, corners at S * x - origin) whose corner lies in lo .. hi:
 // first .. last, possibly empty.
-inline void CellsWithin(int64_t lo, int64_t hi, int64_t origin, int64_t s, int64_t& first,
-                        int64_t& last) {
-    auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && (a < 0)); };
-    first = -floorDiv(-(lo + origin), s);
-    last = floorDiv(hi + origin, s);
+template <int64_t S>
+void CellsWithin(int64_t lo, int64_t hi, int64_t origin, int64_t& first, int64_t& last) {
+    auto floorDiv = [](int64_t a) { return a / S - ((a % S != 0) && (a < 0)); };
+    first = -floorDiv(-(lo + origin));
+    last = floorDiv(hi + origin);
 }
 
 } // namespace velmora
