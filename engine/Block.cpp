@@ -56,6 +56,14 @@ template <class Tile> Tile* TTiledPicture<Tile>::TileForWrite(int32_t tx, int32_
     return slot.get();
 }
 
+template <class Tile>
+Tile* TTiledPicture<Tile>::PutTile(int32_t tx, int32_t ty, std::unique_ptr<Tile> tile) {
+    if (!IsTileIndex(tx, ty)) return nullptr;
+    auto& slot = Tiles[std::size_t(TileSlot(tx, ty))];
+    slot = std::move(tile);
+    return slot.get();
+}
+
 template <class Tile> bool TTiledPicture<Tile>::NeedTile(int32_t tx, int32_t ty) {
     return TileForWrite(tx, ty) != nullptr;
 }

@@ -78,6 +78,9 @@ public:
     bool NeedTileAt(int32_t x, int32_t y);
     // The tile at a tile index, created when missing; none outside the grid.
     Tile* TileForWrite(int32_t tx, int32_t ty);
+    // Puts a tile made by the caller at a tile index in place of any there; none (and
+    // the tile dropped) outside the grid.
+    Tile* PutTile(int32_t tx, int32_t ty, std::unique_ptr<Tile> tile);
     void NeedAllTiles();
 
 protected:

@@ -95,14 +95,17 @@ TRect TLayer::PopUndo(TBlockImage* second) {
     return r;
 }
 
-void TLayer::SizeThumbnail() {
-    const int32_t w = std::max(GetWidth(), 1);
-    const int32_t h = std::max(GetHeight(), 1);
+TPoint ThumbnailSizeOf(int32_t width, int32_t height) {
+    const int32_t w = std::max(width, 1);
+    const int32_t h = std::max(height, 1);
     const float k = float(double(ThumbnailSide) / double(std::max(w, h)));
-    if (h < w)
-        Thumbnail.SetSize(ThumbnailSide, Trunc(double(h) * double(k)) + 1);
-    else
-        Thumbnail.SetSize(Trunc(double(w) * double(k)) + 1, ThumbnailSide);
+    if (h < w) return {ThumbnailSide, Trunc(double(h) * double(k)) + 1};
+    return {Trunc(double(w) * double(k)) + 1, ThumbnailSide};
+}
+
+void TLayer::SizeThumbnail() {
+    const TPoint size = ThumbnailSizeOf(GetWidth(), GetHeight());
+    Thumbnail.SetSize(size.x, size.y);
     Thumbnail.Fill(0xFFFFFFFF);
 }
 

@@ -37,6 +37,9 @@ struct TRect {
 // Nothing happens when the background already is the new one.
 void ChangeBackground(TBlockImage& image, uint32_t back);
 
+// The thumbnail size of a width x height layer: ThumbnailSide pixels on the long side.
+TPoint ThumbnailSizeOf(int32_t width, int32_t height);
+
 class TLayer {
 public:
     explicit TLayer(uint8_t mode);

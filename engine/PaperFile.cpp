@@ -4,10 +4,13 @@
 #include "LittleEndian.h"
 #include "MyStream.h"
 #include "Paper.h"
+#include "ShrinkCells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace velmora {
 
@@ -95,6 +98,10 @@ private:
     std::size_t ControlAt = 0;
 };
 
+uint32_t ColourAt(const uint8_t* p) {
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+}
+
 // A run of pixels of one image row in memory: where it starts and its length.
 struct TRowPiece {
     uint32_t* At;
@@ -124,6 +131,11 @@ public:
         }
     }
 
+    // count pixels of three bytes each.
+    void PutLiteral(const uint8_t* code, int64_t count) {
+        for (int64_t i = 0; i < count; ++i) Put(ColourAt(code + 3 * i), 1);
+    }
+
 private:
     void NextPiece() {
         if (X == Width) X = 0, ++Line;
@@ -141,10 +153,6 @@ private:
     uint32_t* At = nullptr;
     int32_t Left = 0;
 };
-
-uint32_t ColourAt(const uint8_t* p) {
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-}
 
 } // namespace
 
@@ -172,24 +180,263 @@ template <class Writer> void DecodeInto(const uint8_t* code, int64_t size, Write
         } else {
             const int64_t count = 255 - control;
             const int64_t whole = std::min(count, (size - pos) / 3);
-            for (int64_t i = 0; i < whole; ++i, pos += 3) out.Put(ColourAt(code + pos), 1);
+            out.PutLiteral(code + pos, whole);
+            pos += 3 * whole;
             if (whole < count) break;
         }
     }
 }
 
-// Decodes a layer straight into the tiles of image, all of which it creates holding
-// BackColor, so pixels the code does not reach keep it; tiles left plain are dropped.
-void DecodeLayer(const uint8_t* code, int64_t size, TBlockImage& image) {
-    image.NeedAllTiles();
-    const int32_t width = image.GetWidth();
-    TFileOrderWriter out(width, image.GetHeight(), [&](int32_t x, int32_t y) {
-        TTC* t = image.GetTile(TBlock::TileOf(x), TBlock::TileOf(y));
-        const int32_t ox = TBlock::OffsetInTile(x);
-        return TRowPiece{t->Row(TBlock::OffsetInTile(y)) + ox, std::min(TileSize - ox, width - x)};
-    });
+// A layer's thumbnail summed row by row as the rows are decoded: the same box
+// averages as TBlockImage::ShrinkTo of the finished layer. Decoded pixels and the
+// layer's background carry alpha 0, and so does the thumbnail.
+class TThumbnailSums {
+public:
+    TThumbnailSums(int32_t width, int32_t height, TTC& thumbnail)
+        : Thumbnail(thumbnail), Wm(width - 1), Hm(height - 1),
+          Sums(std::size_t(thumbnail.Width) * std::size_t(thumbnail.Height)) {
+        const TShrinkAxis x(width, thumbnail.Width), y(height, thumbnail.Height);
+        Count = uint64_t(x.Span() + 1) * uint64_t(y.Span() + 1);
+        for (int32_t d = 0; d < thumbnail.Width; ++d) Columns.push_back(Reads(x, d, Wm));
+        for (int32_t d = 0; d < thumbnail.Height; ++d) Rows.push_back(Reads(y, d, Hm));
+        // Each column cell needs the row's prefix sums at its first column and past its last.
+        for (const TReads& c : Columns) {
+            Bounds.push_back(c.Lo);
+            Bounds.push_back(c.Hi + 1);
+        }
+        std::sort(Bounds.begin(), Bounds.end());
+        Bounds.erase(std::unique(Bounds.begin(), Bounds.end()), Bounds.end());
+        for (const TReads& c : Columns) {
+            ColumnBounds.push_back(Bound(c.Lo));
+            ColumnBounds.push_back(Bound(c.Hi + 1));
+        }
+        Prefix.resize(3 * Bounds.size());
+        StartRow();
+    }
+
+    // The next count pixels of the row, all of one colour or as they lie in memory.
+    void AddRun(uint32_t colour, int64_t count) {
+        Add(count, [&](int64_t n) {
+            R += ((colour >> 16) & 0xFF) * uint64_t(n);
+            G += ((colour >> 8) & 0xFF) * uint64_t(n);
+            B += (colour & 0xFF) * uint64_t(n);
+            Last = colour;
+        });
+    }
+    void AddPixels(const uint32_t* p, int64_t count) {
+        Add(count, [&](int64_t n) {
+            uint64_t r = 0, g = 0, b = 0;
+            for (int64_t i = 0; i < n; ++i) {
+                r += (p[i] >> 16) & 0xFF;
+                g += (p[i] >> 8) & 0xFF;
+                b += p[i] & 0xFF;
+            }
+            R += r;
+            G += g;
+            B += b;
+            Last = p[n - 1];
+            p += n;
+        });
+    }
+
+    // The row y is complete: its column cells go into every thumbnail row reading it.
+    void EndRow(int32_t y) {
+        for (std::size_t dy = 0; dy < Rows.size(); ++dy) {
+            const uint64_t times = Rows[dy].Times(y, Hm);
+            if (times == 0) continue;
+            for (std::size_t dx = 0; dx < Columns.size(); ++dx) {
+                const uint64_t* lo = &Prefix[3 * ColumnBounds[2 * dx]];
+                const uint64_t* hi = &Prefix[3 * ColumnBounds[2 * dx + 1]];
+                std::array<uint64_t, 3>& sum = Sums[dy * Columns.size() + dx];
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const uint64_t last = (Last >> (16 - 8 * k)) & 0xFF;
+                    sum[k] += times * (hi[k] - lo[k] + uint64_t(Columns[dx].Extra) * last);
+                }
+            }
+        }
+        StartRow();
+    }
+
+    void Store() const {
+        for (int32_t dy = 0; dy < Thumbnail.Height; ++dy) {
+            uint32_t* row = Thumbnail.Row(dy);
+            for (int32_t dx = 0; dx < Thumbnail.Width; ++dx) {
+                const auto& s = Sums[std::size_t(dy) * Columns.size() + std::size_t(dx)];
+                row[dx] = uint32_t(s[0] / Count) << 16 | uint32_t(s[1] / Count) << 8 |
+                          uint32_t(s[2] / Count);
+            }
+        }
+    }
+
+private:
+    // Where a cell reads: once each position Lo .. Hi, and Extra more times the last
+    // position of the side, where reads beyond it are clamped.
+    struct TReads {
+        int64_t Lo, Hi, Extra;
+        uint64_t Times(int64_t v, int64_t last) const {
+            return uint64_t((v >= Lo && v <= Hi ? 1 : 0) + (v == last ? Extra : 0));
+        }
+    };
+    static TReads Reads(const TShrinkAxis& axis, int32_t d, int64_t last) {
+        const int64_t lo = std::min(axis.Start(d), last);
+        const int64_t hi = std::min(axis.Start(d) + axis.Span(), last);
+        return {lo, hi, axis.Span() - hi + lo};
+    }
+    std::size_t Bound(int64_t v) const {
+        return std::size_t(std::lower_bound(Bounds.begin(), Bounds.end(), v) - Bounds.begin());
+    }
+    void StartRow() {
+        X = 0;
+        R = G = B = 0;
+        Next = 0;
+        Record();
+    }
+    // Prefix sums at the bounds the row has reached.
+    void Record() {
+        for (; Next < Bounds.size() && Bounds[Next] == X; ++Next) {
+            Prefix[3 * Next] = R;
+            Prefix[3 * Next + 1] = G;
+            Prefix[3 * Next + 2] = B;
+        }
+    }
+    // Adds the next count pixels in pieces that end at the bounds: add(n) sums n of them.
+    template <class Fn> void Add(int64_t count, Fn add) {
+        while (count > 0) {
+            const int64_t n =
+                Next < Bounds.size() ? std::min(count, Bounds[Next] - X) : count;
+            add(n);
+            X += n;
+            count -= n;
+            Record();
+        }
+    }
+
+    TTC& Thumbnail;
+    int64_t Wm, Hm;
+    uint64_t Count = 1;
+    std::vector<TReads> Columns, Rows;
+    // The row positions where prefix sums are taken, and for each column cell the
+    // indexes of its two among them.
+    std::vector<int64_t> Bounds;
+    std::vector<std::size_t> ColumnBounds;
+    std::vector<uint64_t> Prefix;
+    std::vector<std::array<uint64_t, 3>> Sums;
+    // The row so far: its position, its sums, the next bound and its last pixel.
+    int64_t X = 0;
+    uint64_t R = 0, G = 0, B = 0;
+    std::size_t Next = 0;
+    uint32_t Last = 0;
+};
+
+// Writes decoded pixels in file order straight into the tiles of a layer image that
+// starts without tiles. A tile is made when the first pixel other than the background
+// lands in it, and each of its pixels is then written once: at once the background
+// the code already passed and the part beyond the canvas, the rest by the code.
+class TTileWriter {
+public:
+    TTileWriter(TBlockImage& image, TThumbnailSums& thumbnail)
+        : Image(image), Thumbnail(thumbnail), Width(image.GetWidth()), Back(image.BackColor),
+          Total(int64_t(image.GetWidth()) * image.GetHeight()), Y(image.GetHeight() - 1) {}
+
+    bool Full() const { return Done >= Total; }
+    int64_t Written() const { return Done; }
+
+    void Put(uint32_t colour, int64_t count) {
+        Walk(count, [&](int32_t n) {
+            Pieces(n, [&](TTC* tile, int32_t x, int32_t m) {
+                if (tile == nullptr && colour != Back) tile = &Make(x);
+                if (tile != nullptr) std::fill_n(At(*tile, x), m, colour);
+            });
+            Thumbnail.AddRun(colour, n);
+        });
+    }
+
+    void PutLiteral(const uint8_t* code, int64_t count) {
+        Walk(count, [&](int32_t n) {
+            Pieces(n, [&](TTC* tile, int32_t x, int32_t m) {
+                const uint8_t* p = code + 3 * int64_t(x - X);
+                if (tile == nullptr) {
+                    bool plain = true;
+                    for (int32_t i = 0; i < m && plain; ++i) plain = ColourAt(p + 3 * i) == Back;
+                    if (plain) {
+                        Thumbnail.AddRun(Back, m);
+                        return;
+                    }
+                    tile = &Make(x);
+                }
+                uint32_t* d = At(*tile, x);
+                for (int32_t i = 0; i < m; ++i) d[i] = ColourAt(p + 3 * i);
+                Thumbnail.AddPixels(d, m);
+            });
+            code += 3 * int64_t(n);
+        });
+    }
+
+    // Pixels the code did not reach keep the background.
+    void Finish() { Put(Back, Total - Done); }
+
+private:
+    // Advances over count pixels row piece by row piece: piece(n) writes n pixels
+    // from X on in row Y.
+    template <class Piece> void Walk(int64_t count, Piece piece) {
+        count = std::min(count, Total - Done);
+        Done += count;
+        while (count > 0) {
+            const auto n = int32_t(std::min<int64_t>(count, Width - X));
+            piece(n);
+            X += n;
+            count -= n;
+            if (X == Width) {
+                Thumbnail.EndRow(Y);
+                X = 0;
+                --Y;
+            }
+        }
+    }
+    // The n pixels from X on in row Y, tile by tile: fn(tile or none, x, m).
+    template <class Fn> void Pieces(int32_t n, Fn fn) {
+        for (int32_t x = X; x < X + n;) {
+            const int32_t m = std::min(TileSize - TBlock::OffsetInTile(x), X + n - x);
+            fn(Image.GetTile(TBlock::TileOf(x), TBlock::TileOf(Y)), x, m);
+            x += m;
+        }
+    }
+    uint32_t* At(TTC& tile, int32_t x) const {
+        return tile.Row(TBlock::OffsetInTile(Y)) + TBlock::OffsetInTile(x);
+    }
+    // The tile of pixel (x, Y), made with the background everywhere the code will not
+    // write: the rows below Y (written earlier), row Y left of x, and whatever of the
+    // tile lies beyond the canvas.
+    TTC& Make(int32_t x) {
+        const int32_t tx = TBlock::TileOf(x), ty = TBlock::TileOf(Y);
+        TTC& tile = *Image.PutTile(tx, ty, std::make_unique<TTC>(TileSize, TileSize, TUnfilled{}));
+        const int32_t py = TBlock::OffsetInTile(Y), px = TBlock::OffsetInTile(x);
+        // Rows are kept bottom-up: the rows below py come first in memory.
+        std::fill(tile.Bits.begin(), tile.Bits.begin() + std::ptrdiff_t(TileSize - 1 - py) * TileSize,
+                  Back);
+        std::fill_n(tile.Row(py), px, Back);
+        const int32_t inside = std::min(TileSize, Width - tx * TileSize);
+        for (int32_t j = 0; j <= py; ++j)
+            std::fill(tile.Row(j) + inside, tile.Row(j) + TileSize, Back);
+        return tile;
+    }
+
+    TBlockImage& Image;
+    TThumbnailSums& Thumbnail;
+    int32_t Width;
+    uint32_t Back;
+    int64_t Total;
+    int64_t Done = 0;
+    int32_t X = 0, Y;
+};
+
+// Decodes a layer into an image without tiles and its thumbnail.
+void DecodeLayer(const uint8_t* code, int64_t size, TBlockImage& image, TTC& thumbnail) {
+    TThumbnailSums sums(image.GetWidth(), image.GetHeight(), thumbnail);
+    TTileWriter out(image, sums);
     DecodeInto(code, size, out);
-    image.DropPlainTiles();
+    out.Finish();
+    sums.Store();
 }
 
 } // namespace
@@ -210,6 +457,7 @@ struct TLayerData {
     uint8_t Opacity = 255;
     uint8_t Visible = 1;
     TBlockImage Image;
+    TTC Thumbnail;
 };
 
 // A whole document as read from a file.
@@ -268,7 +516,9 @@ bool ReadDocument(const std::string& path, TDocData& doc) {
         // Pixels the code does not reach keep the neutral colour.
         layer.Image.SetSize(doc.Width, doc.Height);
         layer.Image.SetBackColor(NeutralColorOf(layer.Mode));
-        DecodeLayer(code.data(), codeBytes, layer.Image);
+        const TPoint thumbnail = ThumbnailSizeOf(doc.Width, doc.Height);
+        layer.Thumbnail.SetSize(thumbnail.x, thumbnail.y);
+        DecodeLayer(code.data(), codeBytes, layer.Image, layer.Thumbnail);
     }
 
     doc.EventsCut = eventBytes > left;
@@ -333,15 +583,14 @@ TDocLoadStatus TPaper::LoadFromFile(const std::string& path, TEventPacket& packe
     for (std::size_t i = 0; i < doc.Layers.size(); ++i) {
         TLayerData& data = doc.Layers[i];
         const auto index = int32_t(i);
-        if (index == 0)
-            layers.SetMode(0, data.Mode);
-        else
-            layers.AddLayer(data.Mode);
+        if (index > 0) layers.AddLayer(data.Mode);
         layers.SetOpacity(index, data.Opacity);
         layers.SetVisible(index, data.Visible);
         TLayer& layer = *layers.GetLayer(index);
         layer.Image = std::move(data.Image);
-        layer.Image.ShrinkTo(layer.Thumbnail);
+        layer.Thumbnail = std::move(data.Thumbnail);
+        // The image already has the mode's background: only the mode is stored.
+        layer.SetMode(data.Mode);
     }
     layers.GetWorkCache().Reset();
     layers.SetActive(doc.Active);

@@ -650,3 +650,63 @@ TEST_F(PaperFileTest, LoadedTilesMatchTheDecodedRaster) {
         EXPECT_EQ(got.TileCount(), want.TileCount()) << i;
     }
 }
+
+// Documents with random tiles, codes cut short included: each layer is read into the same
+// tiles as decoding into a raster of the neutral colour, loading the tiles from it and
+// dropping the plain ones, and its thumbnail is the box reduction of that picture.
+TEST_F(PaperFileTest, RandomDocumentsLoadAsTheDecodedRaster) {
+    std::mt19937 rng(2718);
+    const int32_t sides[] = {1, 2, 63, 64, 65, 127, 128, 129, 200, 333};
+    for (int round = 0; round < 30; ++round) {
+        const int32_t w = sides[rng() % std::size(sides)], h = sides[rng() % std::size(sides)];
+        DocFixture doc;
+        doc.Width = w;
+        doc.Height = h;
+        doc.Layers.clear();
+        doc.Top = uint8_t(rng() % 4);
+        doc.Active = uint8_t(rng() % (doc.Top + 1));
+        doc.Events = Cat({NewCanvasEvent(w, h), End});
+        std::vector<TBlockImage> want;
+        for (int32_t i = 0; i <= doc.Top; ++i) {
+            const auto mode = uint8_t(rng() % 3);
+            const uint32_t back = NeutralColorOf(mode);
+            TTC raster(w, h);
+            raster.Fill(back);
+            // Rectangles of noise, of one colour, and of the neutral colour again.
+            for (int r = int(rng() % 6); r > 0; --r) {
+                const int32_t x = int32_t(rng() % uint32_t(w)), y = int32_t(rng() % uint32_t(h));
+                const int32_t rw = 1 + int32_t(rng() % uint32_t(w)), rh = 1 + int32_t(rng() % uint32_t(h));
+                const uint32_t kind = rng() % 3, colour = rng() & 0xFFFFFF;
+                for (int32_t yy = y; yy < std::min(h, y + rh); ++yy)
+                    for (int32_t xx = x; xx < std::min(w, x + rw); ++xx)
+                        raster.SetPixel(xx, yy,
+                                        kind == 0 ? rng() & 0xFFFFFF : (kind == 1 ? colour : back));
+            }
+            Bytes code = Encode(raster);
+            if (rng() % 4 == 0) code.resize(rng() % (code.size() + 1));
+            TTC decoded(w, h);
+            decoded.Fill(back);
+            DecodePixelCode(code.data(), int64_t(code.size()), decoded);
+            TBlockImage image(w, h);
+            image.SetBackColor(back);
+            image.LoadFromTTC(decoded);
+            image.DropPlainTiles();
+            want.push_back(std::move(image));
+            doc.Layers.emplace_back(mode, uint8_t(rng()), uint8_t(rng() % 2), code);
+        }
+        const std::string path = Write("random.vmi", doc.Build());
+        TPaper paper;
+        TEventPacket record;
+        ASSERT_EQ(paper.LoadFromFile(path, record), TDocLoadStatus::Loaded) << round;
+        for (int32_t i = 0; i <= doc.Top; ++i) {
+            const TLayer& layer = *paper.Layers->GetLayer(i);
+            EXPECT_EQ(layer.GetMode(), doc.Layers[std::size_t(i)].Mode);
+            EXPECT_TRUE(SameImage(layer.Image, want[std::size_t(i)])) << round << " layer " << i;
+            EXPECT_EQ(layer.Image.TileCount(), want[std::size_t(i)].TileCount()) << round;
+            const TPoint size = ThumbnailSizeOf(w, h);
+            TTC thumbnail(size.x, size.y);
+            want[std::size_t(i)].ShrinkTo(thumbnail);
+            EXPECT_EQ(layer.Thumbnail.Bits, thumbnail.Bits) << round << " layer " << i;
+        }
+    }
+}
