@@ -81,6 +81,7 @@ public:
     // Puts a tile made by the caller at a tile index in place of any there; none (and
     // the tile dropped) outside the grid.
     Tile* PutTile(int32_t tx, int32_t ty, std::unique_ptr<Tile> tile);
+    void FreeTile(int32_t tx, int32_t ty) { PutTile(tx, ty, nullptr); }
     void NeedAllTiles();
 
 protected:

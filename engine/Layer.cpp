@@ -166,10 +166,16 @@ void TLayer::Offset(int32_t dx, int32_t dy) {
     // The tiles move out whole and the image starts empty; missing tiles already read
     // as the neutral colour, so no fill is needed.
     TBlockImage moved = std::move(Image);
-    Image.SetSize(moved.GetWidth(), moved.GetHeight());
-    const bool lands =
-        dx > -GetWidth() && dx < Image.GridWidth() && dy > -GetHeight() && dy < Image.GridHeight();
-    if (lands) moved.CopyTo(Image, dx, dy);
+    const int32_t w = moved.GetWidth(), h = moved.GetHeight();
+    Image.SetSize(w, h);
+    // Only the part that stays on the canvas comes back; the rest is lost.
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(dx)),
+                  x1 = std::min<int64_t>(w, int64_t(w) - dx);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t(dy)),
+                  y1 = std::min<int64_t>(h, int64_t(h) - dy);
+    if (x1 > x0 && y1 > y0)
+        moved.CopyRectTo(Image, int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0),
+                         int32_t(x0 + dx), int32_t(y0 + dy));
     Image.DropPlainTiles();
 }
 

@@ -472,14 +472,16 @@ void TPaper::Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& ima
         }
     }
     // Dabs that reached past the canvas left pixels in the working image's margin; the
-    // layer holds none there, and the working image follows it.
+    // layer holds none there, and the working image follows it: its tiles wholly past
+    // the canvas go, and the rest of the margin takes the layer's pixels.
+    for (int32_t ty = TBlock::TileOf(box.y); ty <= TBlock::TileOf(box.y + box.h - 1); ++ty)
+        for (int32_t tx = TBlock::TileOf(box.x); tx <= TBlock::TileOf(box.x + box.w - 1); ++tx)
+            if (tx * TileSize >= width || ty * TileSize >= height) work.FreeTile(tx, ty);
     const TRect strips[2] = {{width, box.y, box.x + box.w - width, box.h},
                              {box.x, height, box.w, box.y + box.h - height}};
-    for (TRect s : strips) {
-        if (!ClipFillRect(work.GridWidth(), work.GridHeight(), s.x, s.y, s.w, s.h)) continue;
-        image.CopyRectTo(work, s.x, s.y, s.w, s.h, s.x, s.y);
-        work.DropPlainTilesInRect(s.x, s.y, s.w, s.h);
-    }
+    for (TRect s : strips)
+        if (ClipFillRect(work.GridWidth(), work.GridHeight(), s.x, s.y, s.w, s.h))
+            image.CopyRectTo(work, s.x, s.y, s.w, s.h, s.x, s.y);
 }
 
 void TPaper::ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,

@@ -4,6 +4,7 @@
 
 #include "Pascal.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velmora {
@@ -57,8 +58,12 @@ template <class Put> bool TPaper::ReplaceLayers(int32_t width, int32_t height, P
 bool TPaper::ChangeCanvasSize(int32_t width, int32_t height, int32_t anchor) {
     int32_t ox = 0, oy = 0;
     AnchorOffset(anchor, Composite.Width, Composite.Height, width, height, ox, oy);
+    // Only the old pixels that land on the new canvas are written.
+    const int32_t x0 = std::max(0, -ox), x1 = std::min(Composite.Width, width - ox);
+    const int32_t y0 = std::max(0, -oy), y1 = std::min(Composite.Height, height - oy);
     return ReplaceLayers(width, height, [&](TLayer& layer, const TTC& old) {
-        layer.Image.CopyFromTTCRect(old, 0, 0, old.Width, old.Height, ox, oy);
+        if (x1 > x0 && y1 > y0)
+            layer.Image.CopyFromTTCRect(old, x0, y0, x1 - x0, y1 - y0, x0 + ox, y0 + oy);
     });
 }
 

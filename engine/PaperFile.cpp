@@ -302,8 +302,7 @@ private:
     // Adds the next count pixels in pieces that end at the bounds: add(n) sums n of them.
     template <class Fn> void Add(int64_t count, Fn add) {
         while (count > 0) {
-            const int64_t n =
-                Next < Bounds.size() ? std::min(count, Bounds[Next] - X) : count;
+            const int64_t n = Next < Bounds.size() ? std::min(count, Bounds[Next] - X) : count;
             add(n);
             X += n;
             count -= n;
@@ -412,8 +411,8 @@ private:
         TTC& tile = *Image.PutTile(tx, ty, std::make_unique<TTC>(TileSize, TileSize, TUnfilled{}));
         const int32_t py = TBlock::OffsetInTile(Y), px = TBlock::OffsetInTile(x);
         // Rows are kept bottom-up: the rows below py come first in memory.
-        std::fill(tile.Bits.begin(), tile.Bits.begin() + std::ptrdiff_t(TileSize - 1 - py) * TileSize,
-                  Back);
+        std::fill(tile.Bits.begin(),
+                  tile.Bits.begin() + std::ptrdiff_t(TileSize - 1 - py) * TileSize, Back);
         std::fill_n(tile.Row(py), px, Back);
         const int32_t inside = std::min(TileSize, Width - tx * TileSize);
         for (int32_t j = 0; j <= py; ++j)

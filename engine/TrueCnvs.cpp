@@ -151,8 +151,16 @@ void TTC::LineWalk(uint32_t colour, bool antialias, float x1, float y1, float f1
     uint32_t pos = uint32_t(Trunc(double(mi) * 65536.0));
     const float fstep = float((double(fb) - fa) / extent);
     float f = fa;
-    const int32_t last = Trunc(mb);
-    for (int32_t m = Trunc(ma); m <= last; ++m) {
+    // Steps before the raster or past it draw nothing: the walk starts at its first step
+    // on the raster, the minor position and the factor moved on as the skipped steps
+    // would have moved them.
+    const int32_t first = std::max(Trunc(ma), 0);
+    const int32_t last = std::min(Trunc(mb), (alongX ? Width : Height) - 1);
+    if (first > last) return;
+    const int64_t skipped = int64_t(first) - Trunc(ma);
+    pos += uint32_t(uint64_t(skipped) * step);
+    if (fade) f = AddRepeated(f, fstep, skipped);
+    for (int32_t m = first; m <= last; ++m) {
         const int32_t minor = int32_t(pos >> 16);
         auto put = [&](int32_t n, uint8_t opacity) {
             if (alongX)
@@ -174,7 +182,6 @@ void TTC::LineWalk(uint32_t colour, bool antialias, float x1, float y1, float f1
         }
         pos += step;
         f += fstep;
-        if (m == INT32_MAX) break;
     }
 }
 

@@ -190,6 +190,28 @@ TEST(Layer, OffsetMovesContentAndLosesWhatLeaves) {
     }
 }
 
+// Content moved past the canvas edge is lost, also where the tile grid goes on beyond it.
+TEST(Layer, OffsetKeepsNothingBeyondTheCanvas) {
+    struct Case {
+        int32_t dx, dy, tiles;
+    };
+    const Case cases[] = {{110, 0, 0}, {0, 110, 0}, {101, 101, 0}, {99, 0, 2}, {-99, -99, 1}};
+    for (const Case& c : cases) {
+        TLayer layer(ModeMultiply);
+        Prepare(layer, 100, 100);
+        layer.FillRect(0, 0, 100, 100, 0x000000);
+        layer.Offset(c.dx, c.dy);
+        EXPECT_EQ(layer.Image.TileCount(), c.tiles) << c.dx << "," << c.dy;
+        for (int32_t y = 0; y < layer.Image.GridHeight(); ++y)
+            for (int32_t x = 0; x < layer.Image.GridWidth(); ++x) {
+                const bool inside = x < 100 && y < 100 && x - c.dx >= 0 && x - c.dx < 100 &&
+                                    y - c.dy >= 0 && y - c.dy < 100;
+                ASSERT_EQ(layer.Image.GetPixel(x, y) & 0xFFFFFF, inside ? 0u : 0xFFFFFFu)
+                    << c.dx << "," << c.dy << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Layer, FlipsAndHalfTurnMovePixels) {
     struct Case {
         void (TLayer::*op)();

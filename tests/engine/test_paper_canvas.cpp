@@ -272,6 +272,52 @@ TEST(PaperCanvas, StraightLine) {
     EXPECT_EQ(paper.Layers->GetImage(0)->TileCount(), 0);
 }
 
+// Cropping drops the pixels outside the new canvas, also from the tile grid beyond it,
+// and the memory figure counts no tile there.
+TEST(PaperCanvas, CropKeepsNothingBeyondTheCanvas) {
+    TPaper paper;
+    ASSERT_TRUE(paper.NewCanvas("NONAME", 100, 100));
+    paper.Layers->FillRect(0, 95, 0, 5, 100, 0x000000);
+    ASSERT_EQ(paper.Layers->GetImage(0)->TileCount(), 2);
+    ASSERT_TRUE(paper.ChangeCanvasSize(90, 100, 0));
+    EXPECT_EQ(paper.Layers->GetImage(0)->TileCount(), 0);
+    EXPECT_EQ(paper.Layers->GetImage(0)->GetPixel(92, 50), 0xFFFFFFu);
+    // No tile in the layer or its working copy: the thumbnail (42 x 46) is all there is.
+    EXPECT_EQ(paper.Layers->GetUsedBytes(), 42 * 46 * 4);
+    EXPECT_EQ(paper.GetMemoryUsage(), 90 * 100 * 4 + 4 * 4 * 4 + 42 * 46 * 4);
+    // Growing again brings no pixel back.
+    ASSERT_TRUE(paper.ChangeCanvasSize(100, 100, 0));
+    EXPECT_EQ(paper.Layers->GetImage(0)->GetPixel(96, 50), 0xFFFFFFu);
+}
+
+// Dabs that paint straight into the working image past the right and bottom edges
+// leave no tile beyond the canvas, in the layer or its working image.
+TEST(PaperCanvas, StrokesPastTheEdgeStoreNothingBeyondTheCanvas) {
+    for (const uint8_t kind : {bkWatercolor, bkEraser, bkBlur}) {
+        TPaper paper;
+        ASSERT_TRUE(paper.NewCanvas("NONAME", 100, 100));
+        paper.Layers->FillRect(0, 0, 0, 100, 100, 0x204060);
+        TStroke brush;
+        brush.SetKind(kind);
+        brush.SetWidth(12);
+        brush.SetEffect(50);
+        brush.SetColor(0xC08040);
+        ASSERT_TRUE(paper.BeginStroke(brush, 90, 20, 1.0f));
+        for (int i = 0; i <= 20; ++i)
+            paper.StrokeTo(brush, nullptr, 97, 20.0f + 4.0f * float(i), 1.0f);
+        for (int i = 0; i <= 20; ++i)
+            paper.StrokeTo(brush, nullptr, 97.0f - 4.0f * float(i), 97, 1.0f);
+        paper.EndStroke(brush, nullptr);
+        for (const TBlockImage* image :
+             {paper.Layers->GetImage(0), paper.Layers->GetWorkImage(0)}) {
+            EXPECT_EQ(image->TileCount(), 4) << int(kind);
+            EXPECT_EQ(image->GetPixel(110, 50), image->BackColor) << int(kind);
+        }
+        const int64_t tiles = 4 * 2 * int64_t(TileBytes); // the layer and its working copy
+        EXPECT_EQ(paper.Layers->GetUsedBytes(), tiles + 47 * 46 * 4) << int(kind);
+    }
+}
+
 TEST(PaperCanvas, MemoryFigureCountsEveryPart) {
     TPaper paper;
     ASSERT_TRUE(paper.NewCanvas("NONAME", 480, 320));

@@ -675,7 +675,8 @@ TEST_F(PaperFileTest, RandomDocumentsLoadAsTheDecodedRaster) {
             // Rectangles of noise, of one colour, and of the neutral colour again.
             for (int r = int(rng() % 6); r > 0; --r) {
                 const int32_t x = int32_t(rng() % uint32_t(w)), y = int32_t(rng() % uint32_t(h));
-                const int32_t rw = 1 + int32_t(rng() % uint32_t(w)), rh = 1 + int32_t(rng() % uint32_t(h));
+                const int32_t rw = 1 + int32_t(rng() % uint32_t(w)),
+                              rh = 1 + int32_t(rng() % uint32_t(h));
                 const uint32_t kind = rng() % 3, colour = rng() & 0xFFFFFF;
                 for (int32_t yy = y; yy < std::min(h, y + rh); ++yy)
                     for (int32_t xx = x; xx < std::min(w, x + rw); ++xx)

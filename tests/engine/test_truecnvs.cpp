@@ -1,8 +1,11 @@
+#include "engine/Pascal.h"
 #include "engine/TrueCnvs.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
+#include <utility>
 
 using namespace velmora;
 
@@ -366,4 +369,97 @@ TEST(TTC, PlainnessSeesEveryPixelButNotAlpha) {
         t.SetPixel(x, y, c ^ flip);
         EXPECT_EQ(t.IsPlain(c), flip >= 0x01000000u) << x << "," << y << " " << flip;
     }
+}
+
+namespace {
+
+// The line walk taking every major step from the start to the end, on the raster or not.
+void LiteralLineWalk(TTC& t, uint32_t colour, bool antialias, float x1, float y1, float f1,
+                     float x2, float y2, float f2, bool fade) {
+    const bool alongX = std::fabs(x2 - x1) > std::fabs(y2 - y1);
+    float ma = alongX ? x1 : y1, mi = alongX ? y1 : x1, fa = f1;
+    float mb = alongX ? x2 : y2, ni = alongX ? y2 : x2, fb = f2;
+    if (mb < ma || (!alongX && mb == ma)) {
+        std::swap(ma, mb);
+        std::swap(mi, ni);
+        std::swap(fa, fb);
+    }
+    const double extent = (double(mb) - ma) + 1.0;
+    const auto step = uint32_t(Trunc((double(ni) - mi) / extent * 65536.0));
+    auto pos = uint32_t(Trunc(double(mi) * 65536.0));
+    const float fstep = float((double(fb) - fa) / extent);
+    float f = fa;
+    for (int64_t m = Trunc(ma); m <= Trunc(mb); ++m) {
+        const auto minor = int32_t(pos >> 16);
+        auto put = [&](int32_t n, uint8_t o) {
+            if (alongX)
+                t.DrawPixel(int32_t(m), n, colour, o);
+            else
+                t.DrawPixel(n, int32_t(m), colour, o);
+        };
+        const uint32_t frac = (pos & 0xFFFF) >> 8;
+        if (!antialias) {
+            put(minor, fade ? uint8_t(ClampInt(Trunc(double(f) * 255.0), 0, 255)) : 255);
+        } else if (fade) {
+            put(minor, uint8_t(ClampInt(Trunc(double(255 - frac) * f), 0, 255)));
+            put(minor + 1, uint8_t(ClampInt(Trunc(double(frac) * f), 0, 255)));
+        } else {
+            put(minor, uint8_t(255 - frac));
+            put(minor + 1, uint8_t(frac));
+        }
+        pos += step;
+        f += fstep;
+    }
+}
+
+} // namespace
+
+// Lines reaching far past the raster, plain and faded, anti-aliased or not, as the walk
+// that takes every step; a wild coordinate is clipped before the walk, not stepped over.
+TEST(TTC, LinesFarPastTheRasterMatchTheFullWalk) {
+    std::mt19937 rng(31);
+    auto coord = [&] {
+        const float reach[] = {40.0f, 300.0f, 20000.0f, 150000.0f};
+        const float r = reach[rng() % 4];
+        return std::uniform_real_distribution<float>(-r, r)(rng);
+    };
+    for (int i = 0; i < 300; ++i) {
+        const float x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+        const float f1 = std::uniform_real_distribution<float>(0, 1)(rng);
+        const float f2 = std::uniform_real_distribution<float>(0, 1)(rng);
+        const bool antialias = rng() % 2 == 0, fade = rng() % 2 == 0;
+        TTC got(37, 29), want(37, 29);
+        got.Fill(0xFF102030);
+        want.Fill(0xFF102030);
+        if (fade)
+            got.DrawFadeLine(0xA0B0C0, antialias, x1, y1, f1, x2, y2, f2);
+        else
+            got.DrawLine(0xA0B0C0, antialias, x1, y1, x2, y2);
+        LiteralLineWalk(want, 0xA0B0C0, antialias, x1, y1, fade ? f1 : 1.0f, x2, y2,
+                        fade ? f2 : 1.0f, fade);
+        ASSERT_EQ(got.Bits, want.Bits) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+    // Saturated ends cost one pass over the raster.
+    TTC t(20, 20);
+    t.Fill(0);
+    t.DrawFadeLine(0xFFFFFF, true, -1e9f, 10.0f, 0.0f, 1e9f, 10.5f, 1.0f);
+    t.DrawLine(0xFFFFFF, false, 5.0f, -1e30f, 5.0f, 1e30f);
+    EXPECT_EQ(t.GetPixel(5, 0), 0x00FFFFFFu);
+    EXPECT_EQ(t.GetPixel(5, 19), 0x00FFFFFFu);
+}
+
+// Single-precision sums taken many at a time give what the sums one by one give.
+TEST(Pascal, AddRepeatedMatchesTheLoop) {
+    std::mt19937 rng(8);
+    for (int i = 0; i < 3000; ++i) {
+        const int e = int(rng() % 40) - 20;
+        const float f = std::ldexp(std::uniform_real_distribution<float>(-1, 1)(rng), e);
+        // Steps of every size down to below half the spacing, halves of it included.
+        const float step = std::ldexp(float(int(rng() % 64) - 32) * 0.5f, e - 18 - int(rng() % 10));
+        const auto count = int64_t(rng() % 30000);
+        float loop = f;
+        for (int64_t k = 0; k < count; ++k) loop += step;
+        ASSERT_EQ(AddRepeated(f, step, count), loop) << f << " " << step << " " << count;
+    }
+    EXPECT_EQ(AddRepeated(0.25f, 1e-9f, 4000000000LL), 0.25f);
 }
