@@ -82,11 +82,6 @@ template class TTiledPicture<TChannel>;
 
 // ---- images ----
 
-void TBlockImage::DropPlainTiles() {
-    for (auto& t : Tiles)
-        if (t && t->IsPlain(BackColor)) t.reset();
-}
-
 void TBlockImage::DropPlainTilesInRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t tx0 = int64_t(TileOf(x)) - 1, tx1 = int64_t(TileOf(x)) + w / TileSize;
     const int64_t ty0 = int64_t(TileOf(y)) - 1, ty1 = int64_t(TileOf(y)) + h / TileSize;

@@ -100,7 +100,19 @@ public:
     TBlockImage() = default;
     TBlockImage(int32_t width, int32_t height) { SetSize(width, height); }
 
-    void DropPlainTiles();
+    void DropPlainTiles() {
+        DropPlainTiles([](int32_t, int32_t) {});
+    }
+    // The same, calling dropped(tx, ty) for each tile freed: its alpha bytes may read
+    // differently now.
+    template <class Fn> void DropPlainTiles(Fn dropped) {
+        for (int32_t ty = 0; ty < GridRows(); ++ty)
+            for (int32_t tx = 0; tx < GridColumns(); ++tx)
+                if (auto& t = Tiles[std::size_t(TileSlot(tx, ty))]; t && t->IsPlain(BackColor)) {
+                    t.reset();
+                    dropped(tx, ty);
+                }
+    }
     void DropPlainTilesInRect(int32_t x, int32_t y, int32_t w, int32_t h);
 
     uint32_t GetPixel(int32_t x, int32_t y) const;

@@ -107,10 +107,21 @@ void TLayer::SizeThumbnail() {
     const TPoint size = ThumbnailSizeOf(GetWidth(), GetHeight());
     Thumbnail.SetSize(size.x, size.y);
     Thumbnail.Fill(0xFFFFFFFF);
+    ThumbnailFilled = true;
+}
+
+void TLayer::SetThumbnail(TTC thumbnail) {
+    Thumbnail = std::move(thumbnail);
+    ThumbnailFilled = false;
 }
 
 void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (GetWidth() <= 0 || GetHeight() <= 0 || w < 1 || h < 1) return;
+    if (ThumbnailFilled) {
+        Image.ShrinkTo(Thumbnail);
+        ThumbnailFilled = false;
+        return;
+    }
     int32_t x0, x1, y0, y1;
     if (TShrinkAxis(GetWidth(), Thumbnail.Width).Touching(x, int64_t(x) + w - 1, x0, x1) &&
         TShrinkAxis(GetHeight(), Thumbnail.Height).Touching(y, int64_t(y) + h - 1, y0, y1))
@@ -119,6 +130,10 @@ void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void TLayer::UpdateThumbnailCells(const TShrinkCells& cells) {
     if (GetWidth() <= 0 || GetHeight() <= 0) return;
+    if (ThumbnailFilled) {
+        UpdateThumbnail();
+        return;
+    }
     cells.ForEachRun([&](int32_t first, int32_t last, int32_t row) {
         Image.ShrinkRectTo(Thumbnail, first, row, last - first, 0);
     });
@@ -128,6 +143,7 @@ void TLayer::Assign(TLayer& target) const {
     Image.CloneTo(target.Image);
     target.Thumbnail.SetSize(Thumbnail.Width, Thumbnail.Height);
     Thumbnail.CopyTo(target.Thumbnail, 0, 0);
+    target.ThumbnailFilled = ThumbnailFilled;
     target.Opacity = Opacity;
     target.Visible = Visible;
     target.SetMode(Mode);
@@ -144,6 +160,7 @@ void TLayer::Assign(TLayer& target) const {
 void TLayer::Clear() {
     Image.FreeTiles();
     Thumbnail.Fill(NeutralColor() | 0xFF000000u);
+    ThumbnailFilled = true;
 }
 
 void TLayer::Fill(SelectionSlot slot, uint32_t colour) {

@@ -85,10 +85,13 @@ public:
 
     void SizeThumbnail();
     void UpdateThumbnail() { UpdateThumbnailRect(0, 0, GetWidth(), GetHeight()); }
-    // Recomputes the thumbnail pixels that read a pixel of the image rectangle.
+    // Recomputes the thumbnail pixels that read a pixel of the image rectangle, or the
+    // whole thumbnail while it holds a fill instead of a reduction of the image.
     void UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h);
-    // Recomputes the marked thumbnail pixels; the marks are for this layer's sizes.
+    // The same for the marked thumbnail pixels; the marks are for this layer's sizes.
     void UpdateThumbnailCells(const TShrinkCells& cells);
+    // A reduction of the image made elsewhere (by the document reader) as the thumbnail.
+    void SetThumbnail(TTC thumbnail);
 
     // Makes target, already of this layer's size, an exact copy including the undo ring.
     void Assign(TLayer& target) const;
@@ -111,6 +114,8 @@ private:
     // Advances the ring and returns the new top entry, sized w x h in the neutral colour.
     TBlockImage& NextEntry(int32_t x, int32_t y, int32_t w, int32_t h);
 
+    // The thumbnail holds a fill (SizeThumbnail, Clear), not a reduction of the image.
+    bool ThumbnailFilled = true;
     uint8_t Visible = 1;
     uint8_t Opacity = 255;
     uint8_t Mode = ModeMultiply;

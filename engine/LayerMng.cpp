@@ -232,16 +232,27 @@ bool TLayerMng::ResetWorkImages(int32_t index) {
 }
 
 void TLayerMng::LayerChanged(int32_t index) {
+    LayerChanged(index, Whole());
+}
+
+void TLayerMng::LayerChanged(int32_t index, const TRect& changed) {
     if (!IsIndex(index)) return;
     NoteChanged(index);
     if (TBlockImage* work = WorkCache.FindImage(index)) work->DropPlainTiles();
-    L(index).Image.DropPlainTiles();
-    L(index).UpdateThumbnail();
+    TLayer& layer = L(index);
+    TShrinkCells cells;
+    cells.Reset(Width, Height, layer.Thumbnail.Width, layer.Thumbnail.Height);
+    cells.Mark(changed.x, changed.y, changed.w, changed.h);
+    // A dropped tile reads its pixels' alpha bytes as the background's.
+    layer.Image.DropPlainTiles([&](int32_t tx, int32_t ty) {
+        cells.Mark(tx * TileSize, ty * TileSize, TileSize, TileSize);
+    });
+    layer.UpdateThumbnailCells(cells);
 }
 
-void TLayerMng::Refresh(int32_t index) {
+void TLayerMng::Refresh(int32_t index, const TRect& changed) {
     WorkCache.Refresh(index, L(index).Image);
-    LayerChanged(index);
+    LayerChanged(index, changed);
 }
 
 void TLayerMng::PushUndo(int32_t index) {
@@ -261,7 +272,10 @@ TRect TLayerMng::Undo(int32_t index) {
     WorkCache.Acquire(index, L(index).Image);
     const TRect r = L(index).PopUndo(WorkCache.FindImage(index));
     NoteChanged(index);
-    L(index).UpdateThumbnailRect(r.x, r.y, r.w, r.h);
+    // The pop also drops plain tiles up to a tile around the rectangle.
+    if (r.w > 0 && r.h > 0)
+        L(index).UpdateThumbnailRect(r.x - 2 * TileSize, r.y - 2 * TileSize, r.w + 4 * TileSize,
+                                     r.h + 4 * TileSize);
     return r;
 }
 
@@ -273,48 +287,56 @@ void TLayerMng::ClearAllUndo() {
     for (int32_t i = 0; i <= LastIndex; ++i) L(i).ClearUndo();
 }
 
-template <class Filter> void TLayerMng::EditLayer(int32_t index, Filter filter) {
+template <class Filter>
+void TLayerMng::EditLayer(int32_t index, Filter filter, const TRect& changed) {
     if (!IsIndex(index)) return;
     WorkCache.Acquire(index, L(index).Image);
     filter(L(index));
-    Refresh(index);
+    Refresh(index, changed);
 }
 
 void TLayerMng::FillLayer(SelectionSlot slot, int32_t index, uint32_t colour) {
-    EditLayer(index, [&](TLayer& l) { l.Fill(slot, colour); });
+    EditLayer(
+        index, [&](TLayer& l) { l.Fill(slot, colour); }, Whole());
 }
 
 void TLayerMng::ClearLayer(int32_t index) {
-    EditLayer(index, [](TLayer& l) { l.Clear(); });
+    EditLayer(
+        index, [](TLayer& l) { l.Clear(); }, Whole());
 }
 
 void TLayerMng::FlipLayerVertical(int32_t index) {
-    EditLayer(index, [](TLayer& l) { l.FlipVertical(); });
+    EditLayer(
+        index, [](TLayer& l) { l.FlipVertical(); }, Whole());
 }
 
 void TLayerMng::FlipLayerHorizontal(int32_t index) {
-    EditLayer(index, [](TLayer& l) { l.FlipHorizontal(); });
+    EditLayer(
+        index, [](TLayer& l) { l.FlipHorizontal(); }, Whole());
 }
 
 void TLayerMng::NegateLayer(int32_t index) {
-    EditLayer(index, [](TLayer& l) { l.Negative(); });
+    EditLayer(
+        index, [](TLayer& l) { l.Negative(); }, Whole());
 }
 
 void TLayerMng::RotateLayer180(int32_t index) {
-    EditLayer(index, [](TLayer& l) { l.Rotate180(); });
+    EditLayer(
+        index, [](TLayer& l) { l.Rotate180(); }, Whole());
 }
 
 void TLayerMng::OffsetLayer(int32_t index, int32_t dx, int32_t dy) {
-    EditLayer(index, [&](TLayer& l) { l.Offset(dx, dy); });
+    EditLayer(
+        index, [&](TLayer& l) { l.Offset(dx, dy); }, Whole());
 }
 
 void TLayerMng::EraseRect(int32_t index, int32_t x, int32_t y, int32_t w, int32_t h) {
-    EditLayer(index, [&](TLayer& l) { l.EraseRect(x, y, w, h); });
+    EditLayer(index, [&](TLayer& l) { l.EraseRect(x, y, w, h); }, {x, y, w, h});
 }
 
 void TLayerMng::FillRect(int32_t index, int32_t x, int32_t y, int32_t w, int32_t h,
                          uint32_t colour) {
-    EditLayer(index, [&](TLayer& l) { l.FillRect(x, y, w, h, colour); });
+    EditLayer(index, [&](TLayer& l) { l.FillRect(x, y, w, h, colour); }, {x, y, w, h});
 }
 
 void TLayerMng::PolygonThroughSelection(int32_t index, TSelectMng& selection, const TPoint* points,
@@ -346,7 +368,7 @@ void TLayerMng::PasteBitmap(int32_t index, const TTC& bitmap) {
     raster.OrPixels(0xFF000000u);
     layer.Image.LoadFromTTC(raster);
     layer.Image.DropPlainTiles();
-    Refresh(index);
+    Refresh(index, Whole());
 }
 
 template <class Filter> bool TLayerMng::FilterVisible(Filter filter) {

@@ -59,6 +59,9 @@ public:
     bool SetActive(int32_t index);
     bool ResetWorkImages(int32_t index);
     void LayerChanged(int32_t index);
+    // The same for an edit that changed the rectangle only: the thumbnail is redrawn
+    // over the pixels that show it.
+    void LayerChanged(int32_t index, const TRect& changed);
 
     // Undo.
     void PushUndo(int32_t index);
@@ -125,11 +128,14 @@ public:
 private:
     TLayer& L(int32_t index) { return *Layers[std::size_t(index)]; }
     const TLayer& L(int32_t index) const { return *Layers[std::size_t(index)]; }
-    // The working copy follows the layer, then plain tiles go and the thumbnail is redrawn.
-    void Refresh(int32_t index);
+    // The working copy follows the layer, then plain tiles go and the thumbnail is redrawn
+    // over the changed rectangle.
+    void Refresh(int32_t index, const TRect& changed);
     // Removes the layer object at index, moving the layers above down one place.
     void RemoveAt(int32_t index);
-    template <class Filter> void EditLayer(int32_t index, Filter filter);
+    // The whole layer as a changed rectangle.
+    TRect Whole() const { return {0, 0, Width, Height}; }
+    template <class Filter> void EditLayer(int32_t index, Filter filter, const TRect& changed);
     // Every layer counts as changed: the stack itself changed.
     void NoteAllChanged();
     template <class Filter> bool FilterVisible(Filter filter);

@@ -49,7 +49,7 @@ template <class Put> bool TPaper::ReplaceLayers(int32_t width, int32_t height, P
         put(layer, old);
         layer.Image.DropPlainTiles();
         layer.SizeThumbnail();
-        layer.Image.ShrinkTo(layer.Thumbnail);
+        layer.UpdateThumbnail();
     }
     Layers->ResetWorkImages(Layers->GetActiveIndex());
     return true;

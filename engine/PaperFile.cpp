@@ -587,7 +587,7 @@ TDocLoadStatus TPaper::LoadFromFile(const std::string& path, TEventPacket& packe
         layers.SetVisible(index, data.Visible);
         TLayer& layer = *layers.GetLayer(index);
         layer.Image = std::move(data.Image);
-        layer.Thumbnail = std::move(data.Thumbnail);
+        layer.SetThumbnail(std::move(data.Thumbnail));
         // The image already has the mode's background: only the mode is stored.
         layer.SetMode(data.Mode);
     }

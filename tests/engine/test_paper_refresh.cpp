@@ -257,3 +257,63 @@ TEST(PaperRefresh, ACommitBelowAnOpenStrokeIsShown) {
     paper.EndStroke(own, nullptr);
     EXPECT_EQ(paper.GetBelow().GetLayer(), -1);
 }
+
+// Rectangle fills and erases, polygon fills, strokes and undos in random order: after
+// each, every layer's thumbnail and the preview equal whole reductions, though only the
+// cells each change touched were recomputed.
+TEST(PaperRefresh, ThumbnailsAndPreviewFollowEveryEdit) {
+    std::mt19937 rng(77);
+    TPaper paper;
+    ASSERT_TRUE(paper.NewCanvas("NONAME", 211, 157));
+    RandomStack(paper, rng, 3);
+    TLayerMng& m = *paper.Layers;
+    for (int step = 0; step < 60; ++step) {
+        const auto layer = int32_t(rng() % 3);
+        const int32_t x = int32_t(rng() % 260) - 30, y = int32_t(rng() % 200) - 30;
+        const int32_t w = int32_t(rng() % 90), h = int32_t(rng() % 70);
+        TRect shown{};
+        switch (rng() % 5) {
+        case 0:
+            shown = paper.FillRect(layer, x, y, w, h, rng() & 0xFFFFFF);
+            break;
+        case 1:
+            shown = paper.EraseRect(layer, x, y, w, h);
+            break;
+        case 2: {
+            const TPoint points[] = {{x, y}, {x + w, y + 5}, {x + w / 2, y + h}};
+            int32_t bx, by, bw, bh;
+            GetPointsBounds(points, 3, bx, by, bw, bh);
+            m.PushUndoRect(layer, bx, by, bw, bh);
+            m.FillPolygon(layer, *paper.Selection, points, 3, rng() & 0xFFFFFF);
+            shown = {bx, by, bw, bh};
+            break;
+        }
+        case 3: {
+            TStroke brush;
+            brush.SetKind(uint8_t(rng() % BrushKindCount));
+            brush.SetLayer(layer);
+            brush.SetWidth(float(2 + rng() % 20));
+            brush.SetColor(rng() & 0xFFFFFF);
+            paper.BeginStroke(brush, float(x), float(y), 0.7f);
+            for (int i = 1; i <= 12; ++i)
+                paper.StrokeTo(brush, nullptr, float(x + i * w / 12), float(y + i * h / 12), 0.9f);
+            shown = paper.EndStroke(brush, nullptr);
+            break;
+        }
+        default:
+            shown = m.Undo(layer);
+            break;
+        }
+        paper.RecompositeRect(shown.x, shown.y, shown.w, shown.h);
+        paper.UpdateThumbnailRect(shown.x, shown.y, shown.w, shown.h);
+        for (int32_t i = 0; i < 3; ++i) {
+            const TLayer& l = *m.GetLayer(i);
+            TTC whole(l.Thumbnail.Width, l.Thumbnail.Height);
+            l.Image.ShrinkTo(whole);
+            ASSERT_EQ(l.Thumbnail.Bits, whole.Bits) << "step " << step << " layer " << i;
+        }
+        TTC preview(paper.PreviewImage.Width, paper.PreviewImage.Height);
+        paper.Composite.ShrinkTo(preview);
+        ASSERT_EQ(paper.PreviewImage.Bits, preview.Bits) << "step " << step;
+    }
+}
