@@ -1,6 +1,5 @@
 #include "TrueCnvs.h"
 
-#include "BoxShrink.h"
 #include "DiscCover.h"
 #include "Pascal.h"
 #include "TrueCnvsBlend.h"
@@ -327,17 +326,36 @@ void TTC::ShrinkRange(TTC& dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     y0 = std::max(y0, 0);
     x1 = std::min(x1, dst.Width - 1);
     y1 = std::min(y1, dst.Height - 1);
-    if (x0 > x1) return;
-    std::vector<int64_t> starts;
-    for (int32_t X = x0; X <= x1; ++X) starts.push_back(int32_t((kx * uint32_t(X)) >> 10));
-    TBoxShrinkRow<uint64_t> sums(std::move(starts), bx, Width - 1);
+    const int64_t wm = Width - 1;
+    // Box by box, each summed in registers: a few boxes at a time (the preview of a
+    // stroke's rectangle) read no more than their own pixels.
     for (int32_t Y = y0; Y <= y1; ++Y) {
         const int32_t sy = int32_t((ky * uint32_t(Y)) >> 10);
-        sums.Clear();
-        for (int32_t i = 0; i <= by; ++i)
-            sums.AddPixels(sums.First(), Row(std::clamp(sy + i, 0, Height - 1)) + sums.First(),
-                           sums.Last() - sums.First() + 1);
-        sums.Store(dst.Row(Y) + x0, n);
+        uint32_t* out = dst.Row(Y);
+        for (int32_t X = x0; X <= x1; ++X) {
+            // The box's columns lo .. hi, then the last column again for the reads past it.
+            const int64_t sx = int32_t((kx * uint32_t(X)) >> 10);
+            const int64_t lo = std::min(sx, wm), hi = std::min(sx + bx, wm);
+            const uint64_t extra = uint64_t(bx - (hi - lo));
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (int32_t i = 0; i <= by; ++i) {
+                const uint32_t* row = Row(std::clamp(sy + i, 0, Height - 1));
+                for (int64_t x = lo; x <= hi; ++x) {
+                    const uint32_t p = row[x];
+                    a += p >> 24;
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                }
+                const uint32_t p = row[wm];
+                a += extra * (p >> 24);
+                r += extra * ((p >> 16) & 0xFF);
+                g += extra * ((p >> 8) & 0xFF);
+                b += extra * (p & 0xFF);
+            }
+            out[X] = uint32_t(a / n) << 24 | uint32_t(r / n) << 16 | uint32_t(g / n) << 8 |
+                     uint32_t(b / n);
+        }
     }
 }
 
