@@ -55,9 +55,12 @@ public:
             if (t <= 0) {
                 a = -1;
             } else {
+                // A few steps from the last line's value, or a root where it changes fast.
                 a = std::max<int64_t>(a, 0);
-                while (a > 0 && a * a >= t) --a;
-                while ((a + 1) * (a + 1) < t) ++a;
+                int steps = 0;
+                for (; steps < 4 && a > 0 && a * a >= t; ++steps) --a;
+                for (; steps < 4 && (a + 1) * (a + 1) < t; ++steps) ++a;
+                if (steps == 4) a = disc.HalfWidth(v);
             }
             m[k] = a;
         }

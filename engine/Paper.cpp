@@ -486,18 +486,17 @@ void TPaper::Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& ima
 
 void TPaper::ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,
                          int32_t right, int32_t bottom) {
-    int32_t x = left, y = top;
-    int32_t w = int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX));
-    int32_t h = int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX));
+    const auto w = int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX));
+    const auto h = int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX));
+    open.Thumbnail.Mark(left, top, w, h);
     const TBlockImage& image = *Layers->GetImage(open.Layer);
-    if (ClipFillRect(image.GridWidth(), image.GridHeight(), x, y, w, h)) {
+    int32_t x = left, y = top, cw = w, ch = h;
+    if (ClipFillRect(image.GridWidth(), image.GridHeight(), x, y, cw, ch)) {
         const int32_t columns = image.GridColumns();
-        for (int32_t ty = TBlock::TileOf(y); ty <= TBlock::TileOf(y + h - 1); ++ty)
-            for (int32_t tx = TBlock::TileOf(x); tx <= TBlock::TileOf(x + w - 1); ++tx)
+        for (int32_t ty = TBlock::TileOf(y); ty <= TBlock::TileOf(y + ch - 1); ++ty)
+            for (int32_t tx = TBlock::TileOf(x); tx <= TBlock::TileOf(x + cw - 1); ++tx)
                 open.PaintedTiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)] = 1;
     }
-    open.Thumbnail.Mark(left, top, int32_t(std::min<int64_t>(int64_t(right) - left, INT32_MAX)),
-                        int32_t(std::min<int64_t>(int64_t(bottom) - top, INT32_MAX)));
     RefreshRect(window, open.Brush, left, top, right, bottom);
 }
 

@@ -124,6 +124,7 @@ public:
                            int32_t right, int32_t bottom);
 
     void UpdateThumbnail();
+    // Recomputes the preview pixels that read a pixel of the composite rectangle.
     void UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h);
 
     // Replay (PaperReplay.cpp). Applies the packet's next event, or the next point

@@ -1,6 +1,7 @@
 // Pascal-style arithmetic: truncation that saturates instead of being undefined.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>

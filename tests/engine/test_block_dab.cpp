@@ -349,3 +349,43 @@ TEST(BlockDabTest, MaskDiscMatchesTheLiteralStores) {
                 ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << x << "," << y;
     }
 }
+
+// Discs of the sizes a pen lays (and larger ones), at random sub-pixel positions, soft
+// and hard: the tiled image disc as the raster disc that tests every corner, and the
+// mask disc as the literal stores.
+TEST(BlockDabTest, RandomDiscsMatchTheCornerTests) {
+    std::mt19937 rng(4242);
+    auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    for (int n = 0; n < 200; ++n) {
+        const float r = n % 2 == 0 ? real(0, 9) : real(0, 130);
+        const float cx = real(-20, 220), cy = real(-20, 200), opacity = real(0, 1.1f);
+        const bool soft = rng() % 2 == 0;
+        const uint32_t colour = rng() & 0xFFFFFF, back = rng() & 0xFFFFFF;
+        TBlockImage image(200, 180);
+        image.SetBackColor(back);
+        TTC raster(200, 180);
+        raster.Fill(back);
+        image.DrawDisc(colour, soft, cx, cy, r, opacity);
+        raster.DrawDisc(colour, soft, cx, cy, r, opacity);
+        for (int32_t y = 0; y < 180; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                ASSERT_EQ(image.GetPixel(x, y), raster.GetPixel(x, y))
+                    << cx << "," << cy << " r " << r << " at " << x << "," << y;
+
+        TBlockChannel got(150, 140), want(150, 140);
+        for (int dab = 0; dab < 6; ++dab) {
+            const auto value = uint8_t(rng());
+            const bool keepMax = rng() % 4 != 0;
+            const float dr = n % 2 == 0 ? real(0, 9) : real(0, 40);
+            const float dx = real(-10, 160), dy = real(-10, 150);
+            got.DrawDisc(value, keepMax, dx, dy, dr, opacity, soft);
+            LiteralMaskDisc(want, value, keepMax, dx, dy, dr, opacity, soft);
+        }
+        ASSERT_EQ(got.TileCount(), want.TileCount()) << n;
+        for (int32_t y = 0; y < got.GridHeight(); ++y)
+            for (int32_t x = 0; x < got.GridWidth(); ++x)
+                ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << n << ": " << x << "," << y;
+    }
+}

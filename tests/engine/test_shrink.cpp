@@ -1,6 +1,7 @@
 // The row-wise box shrinks against the plain per-pixel loops on random pictures.
 #include "engine/Block.h"
 #include "engine/Pascal.h"
+#include "engine/ShrinkCells.h"
 #include "engine/TrueCnvs.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,31 @@ TEST(ShrinkTest, RasterShrinkOfAHugeBoxDoesNotWrap) {
     big.Fill(0xFFFFFFFF);
     big.ShrinkTo(one);
     EXPECT_EQ(one.GetPixel(0, 0), 0xFFFFFFFFu);
+}
+
+// The cells a source range touches are exactly those with a clamped read inside it.
+TEST(ShrinkCells, TouchingFindsEveryCellThatReadsTheRange) {
+    std::mt19937 rng(12);
+    for (int n = 0; n < 400; ++n) {
+        const auto side = int32_t(1 + rng() % 700), cells = int32_t(1 + rng() % 300);
+        const TShrinkAxis axis(side, cells);
+        const int64_t from = int64_t(rng() % 800) - 50, to = from + int64_t(rng() % 120) - 10;
+        int32_t want0 = -1, want1 = -2;
+        for (int32_t d = 0; d < cells; ++d) {
+            bool reads = false;
+            for (int64_t i = 0; i <= axis.Span(); ++i) {
+                const int64_t p = std::clamp<int64_t>(axis.Start(d) + i, 0, side - 1);
+                reads = reads || (p >= from && p <= to);
+            }
+            if (reads && want0 < 0) want0 = d;
+            if (reads) want1 = d;
+        }
+        int32_t first = -1, last = -2;
+        const bool any = axis.Touching(from, to, first, last);
+        ASSERT_EQ(any, want0 >= 0) << side << " " << cells << " " << from << ".." << to;
+        if (any) {
+            ASSERT_EQ(first, want0) << side << " " << cells << " " << from << ".." << to;
+            ASSERT_EQ(last, want1) << side << " " << cells << " " << from << ".." << to;
+        }
+    }
 }
