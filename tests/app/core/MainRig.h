@@ -18,6 +18,7 @@
 #include "platform/FakeSettings.h"
 #include "platform/KeyState.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,12 +48,16 @@ public:
         Log.push_back("receive " + std::to_string(own));
         return !HostLost;
     }
-    void MergeSessionLog(IDrawWindow&) override { Log.push_back("merge"); }
+    void MergeSessionLog(IDrawWindow&) override {
+        Log.push_back("merge");
+        if (OnMerge) OnMerge();
+    }
     void SendOwnEvents(IDrawWindow&, int32_t own) override {
         Log.push_back("send " + std::to_string(own));
     }
     bool Running = false;
     bool HostLost = false;
+    std::function<void()> OnMerge;
     std::vector<std::string> Log;
 };
 
