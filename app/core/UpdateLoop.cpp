@@ -22,7 +22,7 @@ TUpdateLoop::TUpdateLoop(TVLMainLogic& main, TStroke& stroke, const TLocalize& t
                          IToolWindows& tools, TToolMode& toolMode, TShortcutKeys& shortcuts,
                          INetworkTick& network, ITickDriver& driver)
     : FMain(main), FStroke(stroke), FTexts(texts), FClock(clock), FKeys(keys), FFrame(frame),
-      FTools(tools), FToolMode(toolMode), FShortcuts(shortcuts), FNetwork(network),
+      FTools(tools), FToolMode(toolMode), FShortcuts(shortcuts), FNetwork(&network),
       FDriver(driver) {}
 
 bool TUpdateLoop::IsAnyReplaying() const {
@@ -82,9 +82,9 @@ void TUpdateLoop::Tick() {
     Autosave(*window, now);
 
     const bool networked = paper.NetState == nsNetworking;
-    const bool running = networked && FNetwork.SessionRunning();
+    const bool running = networked && FNetwork->SessionRunning();
     const int32_t own = running && session.OwnIndex() >= 0 ? session.OwnIndex() : 0;
-    if (networked && !FNetwork.ReceiveRemoteEvents(*window, own)) return;
+    if (networked && !FNetwork->ReceiveRemoteEvents(*window, own)) return;
     if (session.FPackets[size_t(own)].StrokeOpen && !session.FReplaying) return;
 
     if (FShownWindow != window) {
@@ -95,10 +95,10 @@ void TUpdateLoop::Tick() {
     }
     TrackDrags(*window);
     if (FTools.PreviewTrackDrag()) window->UpdatePreview();
-    if (networked) FNetwork.MergeSessionLog(*window);
+    if (networked) FNetwork->MergeSessionLog(*window);
     if (session.FReplaying) ReplayPump(*window, own, now);
     RefreshStatus(*window, own, now);
-    if (running) FNetwork.SendOwnEvents(*window, own);
+    if (running) FNetwork->SendOwnEvents(*window, own);
 }
 
 void TUpdateLoop::Autosave(IDrawWindow& window, uint32_t now) {

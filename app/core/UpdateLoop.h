@@ -62,6 +62,8 @@ public:
     void WindowClosed();
 
     TTickDrive Drive() const { return FDrive; }
+    // The network steps of the tick; none until a network exchange is set.
+    void SetNetworkTick(INetworkTick& network) { FNetwork = &network; }
 
 private:
     void Tick();
@@ -81,7 +83,7 @@ private:
     IToolWindows& FTools;
     TToolMode& FToolMode;
     TShortcutKeys& FShortcuts;
-    INetworkTick& FNetwork;
+    INetworkTick* FNetwork;
     ITickDriver& FDriver;
 
     TTickDrive FDrive = TTickDrive::Off;

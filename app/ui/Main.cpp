@@ -9,6 +9,8 @@
 #include "app/ui/FileChooser.h"
 #include "app/ui/Hourglass.h"
 #include "app/ui/LobbyLaunchView.h"
+#include "app/ui/MainRules.h"
+#include "app/ui/PenWin2.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Stroke.h"
 #include "platform/Clock.h"
@@ -307,8 +309,10 @@ void TVLMain::LanguageChecksChanged() {
     MenuItem("EnglishItem")->setChecked(!FLogic.JapaneseChecked());
 }
 
-void TVLMain::SelectBrushTool(uint8_t) {
-    // The brush window takes the tool column once it exists.
+void TVLMain::SelectBrushTool(uint8_t kind) {
+    TPenWindowCore& brush = FApp.PenWindow().Core();
+    brush.SelectTool(ColumnOfKind(kind));
+    brush.RedrawCurrent(true);
 }
 
 bool TVLMain::OpenFileByExt(const std::string& path) {
@@ -332,8 +336,8 @@ void TVLMain::ClearPreview() {
     // The preview window clears its background once it exists.
 }
 
-void TVLMain::SetUpdateMode(bool) {
-    // The update loop is driven from here once it exists.
+void TVLMain::SetUpdateMode(bool on) {
+    if (TMainRules* rules = FApp.Rules()) rules->Loop().SetUpdateMode(on);
 }
 
 void TVLMain::RaiseAndRestore() {
