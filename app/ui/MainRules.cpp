@@ -26,7 +26,11 @@ TMainRules::TMainRules(TVelmoraApp& app, TVLMain& main)
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TMainRules::ApplicationStateChanged);
     connect(&main, &TVLMain::Closed, this, [this] { FWinTab.CloseContext(); });
-    if (AppActive()) FWinTab.OpenContext(&FMain);
+    // Made while the application is already active: no activation will come.
+    if (AppActive()) {
+        FWinTab.OpenContext(&FMain);
+        FLoop.SetUpdateMode(true);
+    }
 }
 
 TMainRules::~TMainRules() {
