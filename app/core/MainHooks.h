@@ -96,7 +96,7 @@ public:
     // window may be gone.
     virtual bool ReceiveRemoteEvents(IDrawWindow& window, int32_t ownIndex) = 0;
     // All members' new events into the session log, the network caption.
-    virtual void MergeSessionLog(IDrawWindow& window) = 0;
+    virtual void MergeSessionLog(IDrawWindow& window, int32_t ownIndex) = 0;
     // The own recorder's new bytes to the other members.
     virtual void SendOwnEvents(IDrawWindow& window, int32_t ownIndex) = 0;
 };
@@ -106,7 +106,7 @@ class TNoNetworkTick final : public INetworkTick {
 public:
     bool SessionRunning() const override { return false; }
     bool ReceiveRemoteEvents(IDrawWindow&, int32_t) override { return true; }
-    void MergeSessionLog(IDrawWindow&) override {}
+    void MergeSessionLog(IDrawWindow&, int32_t) override {}
     void SendOwnEvents(IDrawWindow&, int32_t) override {}
 };
 

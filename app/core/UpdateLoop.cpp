@@ -95,7 +95,7 @@ void TUpdateLoop::Tick() {
     }
     TrackDrags(*window);
     if (FTools.PreviewTrackDrag()) window->UpdatePreview();
-    if (networked) FNetwork->MergeSessionLog(*window);
+    if (networked) FNetwork->MergeSessionLog(*window, own);
     if (session.FReplaying) ReplayPump(*window, own, now);
     RefreshStatus(*window, own, now);
     if (running) FNetwork->SendOwnEvents(*window, own);

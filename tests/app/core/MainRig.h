@@ -48,8 +48,8 @@ public:
         Log.push_back("receive " + std::to_string(own));
         return !HostLost;
     }
-    void MergeSessionLog(IDrawWindow&) override {
-        Log.push_back("merge");
+    void MergeSessionLog(IDrawWindow&, int32_t own) override {
+        Log.push_back("merge " + std::to_string(own));
         if (OnMerge) OnMerge();
     }
     void SendOwnEvents(IDrawWindow&, int32_t own) override {

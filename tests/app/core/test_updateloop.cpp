@@ -316,8 +316,8 @@ TEST_F(UpdateLoop, NetworkStepsRunForANetworkDocument) {
         std::vector<std::string> Log;
     };
     const Case cases[] = {
-        {true, false, 2, {"receive 2", "merge", "send 2"}},
-        {false, false, 2, {"receive 0", "merge"}},
+        {true, false, 2, {"receive 2", "merge 2", "send 2"}},
+        {false, false, 2, {"receive 0", "merge 0"}},
         {true, true, 1, {"receive 1"}},
     };
     for (const Case& c : cases) {
@@ -339,7 +339,7 @@ TEST_F(UpdateLoop, ATickNeverStartsInsideAnother) {
     Doc().FPaper.SetNetState(nsNetworking);
     Network.OnMerge = [this] { Loop.UpdateTick(); };
     Loop.UpdateTick();
-    EXPECT_EQ(Network.Log, (std::vector<std::string>{"receive 0", "merge"}));
+    EXPECT_EQ(Network.Log, (std::vector<std::string>{"receive 0", "merge 0"}));
 }
 
 TEST_F(UpdateLoop, TheBrushSizeDragSetsTheWidth) {
