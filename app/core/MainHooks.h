@@ -72,13 +72,14 @@ public:
     virtual void BrushRedraw(const TStroke& brush, bool withCaption) = 0;
     // The colour window shows a colour $RRGGBB (hue and square moved to it).
     virtual void ColorShow(uint32_t colour) = 0;
-    // The preview window takes the window (its picture rebuilt) and the layer
-    // window lists its document.
-    virtual void ShowDocument(IDrawWindow& window) = 0;
+    // When the preview window last showed another window: it takes this one
+    // (its picture rebuilt, then shown) and the layer window lists its
+    // document; true then.
+    virtual bool ShowDocument(IDrawWindow& window) = 0;
     // The preview window's picture drag moves the view; true while it lasts.
     virtual bool PreviewTrackDrag() = 0;
-    // The layer window lists the active document again.
-    virtual void DrawLayerList() = 0;
+    // The layer window lists the window's document again.
+    virtual void DrawLayerList(IDrawWindow& window) = 0;
     virtual void SetLayerCaption(const std::string& caption) = 0;
     virtual void SetLayerStatus(const std::string& status) = 0;
     // The whole document recomposited and repainted, its layers listed again.

@@ -1,5 +1,6 @@
 #include "app/core/UpdateLoop.h"
 
+#include "app/core/LayerList.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
 #include "app/core/Shortcuts.h"
@@ -7,15 +8,6 @@
 #include "engine/Stroke.h"
 
 namespace velmora {
-
-std::string LayerMemoryCaption(const TLocalize& texts, int64_t memoryBytes) {
-    return texts.Texts().MsgLayerMemory + std::to_string(memoryBytes / 1024) + "KB";
-}
-
-std::string LayerStatusText(int64_t usedBytes, int64_t undoBytes) {
-    return "Layer: " + std::to_string(usedBytes / 1024) +
-           "[KB] / Undo: " + std::to_string(undoBytes / 1024) + "[KB]";
-}
 
 TUpdateLoop::TUpdateLoop(TVLMainLogic& main, TStroke& stroke, const TLocalize& texts,
                          const IClock& clock, const IKeyState& keys, IDrawWindows& frame,
@@ -57,12 +49,7 @@ void TUpdateLoop::SetUpdateMode(bool on) {
 }
 
 void TUpdateLoop::WindowClosing(IDrawWindow& window) {
-    if (FShownWindow == &window) FShownWindow = nullptr;
     if (FFailedWindow == &window) FFailedWindow = nullptr;
-}
-
-void TUpdateLoop::WindowClosed() {
-    SetUpdateMode(FFrame.AppActive());
 }
 
 void TUpdateLoop::UpdateTick() {
@@ -87,9 +74,7 @@ void TUpdateLoop::Tick() {
     if (networked && !FNetwork->ReceiveRemoteEvents(*window, own)) return;
     if (session.FPackets[size_t(own)].StrokeOpen && !session.FReplaying) return;
 
-    if (FShownWindow != window) {
-        FShownWindow = window;
-        FTools.ShowDocument(*window);
+    if (FTools.ShowDocument(*window)) {
         FTools.BrushRedraw(FStroke, false);
         FTools.ColorShow(FStroke.Color);
     }
@@ -159,7 +144,7 @@ void TUpdateLoop::ReplayPump(IDrawWindow& window, int32_t own, uint32_t now) {
     uint16_t code = 0;
     session.FReplaying = session.FPaper.ReplayStep(packet, brush, &window.Surface(), refresh, code);
     if (refresh) FTools.RefreshDocument(window);
-    if (code == evSelectLayer) FTools.DrawLayerList();
+    if (code == evSelectLayer) FTools.DrawLayerList(window);
     if (IsStrokeCode(code)) {
         if (brush.Modified != 0) {
             FTools.BrushRedraw(brush, true);
@@ -202,7 +187,7 @@ void TUpdateLoop::RefreshStatus(IDrawWindow& window, int32_t own, uint32_t now) 
                                                                         StatusIntervalMs);
         if (follow) {
             window.UpdatePreview();
-            FTools.DrawLayerList();
+            FTools.DrawLayerList(window);
         }
     }
     if (session.FReplaying) {

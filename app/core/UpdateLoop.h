@@ -30,10 +30,6 @@ inline constexpr uint32_t ReplayStepMs = 8;
 inline constexpr uint32_t StatusIntervalMs = 500;
 inline constexpr uint32_t NetPreviewPauseMs = 3000;
 
-// The status texts of the layer window.
-std::string LayerMemoryCaption(const TLocalize& texts, int64_t memoryBytes);
-std::string LayerStatusText(int64_t usedBytes, int64_t undoBytes);
-
 class TUpdateLoop {
 public:
     TUpdateLoop(TVLMainLogic& main, TStroke& stroke, const TLocalize& texts, const IClock& clock,
@@ -57,9 +53,8 @@ public:
     void UpdateTick();
 
     // The window is going: what the loop remembers of it is dropped. Once it
-    // is gone, call WindowClosed, which decides the drive anew.
+    // is gone, SetUpdateMode(true) decides the drive anew.
     void WindowClosing(IDrawWindow& window);
-    void WindowClosed();
 
     TTickDrive Drive() const { return FDrive; }
     // The network steps of the tick; none until a network exchange is set.
@@ -88,8 +83,6 @@ private:
 
     TTickDrive FDrive = TTickDrive::Off;
     bool FInTick = false;
-    // The window the preview and layer window show; compared, never used.
-    const IDrawWindow* FShownWindow = nullptr;
     // A failed autosave waits for the next pause: the window and its input time.
     const IDrawWindow* FFailedWindow = nullptr;
     uint32_t FFailedInputTime = 0;

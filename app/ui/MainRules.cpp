@@ -1,8 +1,10 @@
 #include "app/ui/MainRules.h"
 
 #include "app/ui/ColorWin.h"
+#include "app/ui/LayerWin.h"
 #include "app/ui/Main.h"
 #include "app/ui/PenWin2.h"
+#include "app/ui/PreviewWin.h"
 #include "app/ui/ToolsWin.h"
 #include "app/ui/VelmoraApp.h"
 
@@ -26,6 +28,11 @@ TMainRules::TMainRules(TVelmoraApp& app, TVLMain& main)
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &TMainRules::ApplicationStateChanged);
     connect(&main, &TVLMain::Closed, this, [this] { FWinTab.CloseContext(); });
+    TDrawWinServices& services = main.DrawServices();
+    services.PenInput = this;
+    services.BrushColorChanged = [this] { FToolWindows.ColorShow(FApp.Stroke().Color); };
+    services.RedrawBrushWindow = [this] { FToolWindows.BrushRedraw(FApp.Stroke(), true); };
+    main.ShortcutKeyDown = [this](const QKeyEvent& key) { KeyDown(key); };
     // Made while the application is already active: no activation will come.
     if (AppActive()) {
         FWinTab.OpenContext(&FMain);
@@ -34,6 +41,11 @@ TMainRules::TMainRules(TVelmoraApp& app, TVLMain& main)
 }
 
 TMainRules::~TMainRules() {
+    TDrawWinServices& services = FMain.DrawServices();
+    services.PenInput = nullptr;
+    services.BrushColorChanged = nullptr;
+    services.RedrawBrushWindow = nullptr;
+    FMain.ShortcutKeyDown = nullptr;
     FDriver.SetDrive(TTickDrive::Off);
     FWinTab.CloseContext();
 }
@@ -55,20 +67,46 @@ void TMainRules::KeyDown(const QKeyEvent& event) {
                                             mods.testFlag(Qt::AltModifier), event.isAutoRepeat()));
 }
 
-void TMainRules::WindowOpened(IDrawWindow& window) {
-    FWindows.push_back(&window);
+TDrawWindowLink* TMainRules::LinkOf(const TDrawWindow* window) const {
+    for (const auto& link : FWindows)
+        if (&link->Window() == window) return link.get();
+    return nullptr;
 }
 
-void TMainRules::WindowActivated(IDrawWindow* window) {
-    FActive = window;
+void TMainRules::WindowOpened(TDrawWindow& window) {
+    FWindows.push_back(std::make_unique<TDrawWindowLink>(window));
 }
 
-void TMainRules::WindowClosing(IDrawWindow& window) {
-    FPen.WindowClosing(window);
-    FLoop.WindowClosing(window);
-    std::erase(FWindows, &window);
-    if (FActive == &window) FActive = nullptr;
-    FLoop.WindowClosed();
+void TMainRules::WindowActivated(TDrawWindow* window) {
+    FActive = LinkOf(window);
+}
+
+void TMainRules::WindowClosing(TDrawWindow& window) {
+    TDrawWindowLink* link = LinkOf(&window);
+    if (link == nullptr) return;
+    FPen.WindowClosing(*link);
+    FLoop.WindowClosing(*link);
+    if (FActive == link) FActive = nullptr;
+    std::erase_if(FWindows, [link](const auto& l) { return l.get() == link; });
+}
+
+std::vector<IDrawWindow*> TMainRules::DrawWindows() const {
+    std::vector<IDrawWindow*> windows;
+    for (const auto& link : FWindows) windows.push_back(link.get());
+    return windows;
+}
+
+bool TMainRules::TabletInContext() const {
+    return FWinTab.Available != 0 && FWinTab.InContext != 0;
+}
+
+void TMainRules::PenMove(TDrawWinLogic&, int32_t x, int32_t y, float pressure, float altitude,
+                         bool fromScreen) {
+    FPen.PenMove(x, y, pressure, altitude, fromScreen);
+}
+
+void TMainRules::PenUp(TDrawWinLogic&, int32_t x, int32_t y, float altitude, bool fromScreen) {
+    FPen.PenUp(x, y, altitude, fromScreen);
 }
 
 TActiveTop TMainRules::ActiveTopLevel() const {
@@ -76,7 +114,8 @@ TActiveTop TMainRules::ActiveTopLevel() const {
     if (active == nullptr) return TActiveTop::Other;
     if (active == &FMain) return TActiveTop::Main;
     if (active == &FApp.ToolsWindow() || active == &FApp.PenWindow() ||
-        active == &FApp.ColorWindow())
+        active == &FApp.ColorWindow() || active == &FApp.LayerWindow() ||
+        active == &FApp.PreviewWindow())
         return TActiveTop::ToolWindow;
     return TActiveTop::Other;
 }

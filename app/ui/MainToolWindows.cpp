@@ -1,7 +1,10 @@
 #include "app/ui/MainToolWindows.h"
 
 #include "app/ui/ColorWin.h"
+#include "app/ui/LayerWin.h"
+#include "app/ui/Main.h"
 #include "app/ui/PenWin2.h"
+#include "app/ui/PreviewWin.h"
 #include "app/ui/ToolsWin.h"
 #include "app/ui/VelmoraApp.h"
 
@@ -11,6 +14,8 @@ void TMainToolWindows::SetToolWindowsVisible(bool visible) {
     FApp.ToolsWindow().setVisible(visible);
     FApp.PenWindow().setVisible(visible);
     FApp.ColorWindow().setVisible(visible);
+    FApp.LayerWindow().setVisible(visible);
+    FApp.PreviewWindow().setVisible(visible);
 }
 
 void TMainToolWindows::DrawPalette() {
@@ -43,24 +48,32 @@ void TMainToolWindows::ColorShow(uint32_t colour) {
     core.Redraw(false, colour);
 }
 
-void TMainToolWindows::ShowDocument(IDrawWindow&) {
-    // The preview and layer windows take the document once they exist.
+bool TMainToolWindows::ShowDocument(IDrawWindow& window) {
+    if (!FApp.PreviewWindow().ShowActiveWindow()) return false;
+    FApp.LayerWindow().DrawLayerList(&window.Paper());
+    return true;
 }
 
 bool TMainToolWindows::PreviewTrackDrag() {
-    return false;
+    TPreviewWindow& preview = FApp.PreviewWindow();
+    preview.TrackDrag();
+    return preview.Pane().Dragging();
 }
 
-void TMainToolWindows::DrawLayerList() {}
+void TMainToolWindows::DrawLayerList(IDrawWindow& window) {
+    FApp.LayerWindow().DrawLayerList(&window.Paper());
+}
 
-void TMainToolWindows::SetLayerCaption(const std::string&) {}
+void TMainToolWindows::SetLayerCaption(const std::string& caption) {
+    FApp.LayerWindow().SetCaption(caption);
+}
 
-void TMainToolWindows::SetLayerStatus(const std::string&) {}
+void TMainToolWindows::SetLayerStatus(const std::string& status) {
+    FApp.LayerWindow().SetStatusText(status);
+}
 
-void TMainToolWindows::RefreshDocument(IDrawWindow& window) {
-    window.Paper().Recomposite();
-    window.Paper().UpdateThumbnail();
-    window.RefreshView();
+void TMainToolWindows::RefreshDocument(IDrawWindow&) {
+    FApp.MainWindow().PanelHost().RefreshDocument();
 }
 
 } // namespace velmora

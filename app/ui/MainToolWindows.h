@@ -20,9 +20,9 @@ public:
     void BrushNextPreset() override;
     void BrushRedraw(const TStroke& brush, bool withCaption) override;
     void ColorShow(uint32_t colour) override;
-    void ShowDocument(IDrawWindow& window) override;
+    bool ShowDocument(IDrawWindow& window) override;
     bool PreviewTrackDrag() override;
-    void DrawLayerList() override;
+    void DrawLayerList(IDrawWindow& window) override;
     void SetLayerCaption(const std::string& caption) override;
     void SetLayerStatus(const std::string& status) override;
     void RefreshDocument(IDrawWindow& window) override;

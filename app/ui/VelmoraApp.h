@@ -24,8 +24,10 @@ class TColorWindow;
 class TCursors;
 class TEzHelpWindow;
 class TLobbyNoticePoster;
+class TLayerWindow;
 class TMainRules;
 class TPenWindow2;
+class TPreviewWindow;
 class TQtCursorPos;
 class TQtKeyState;
 class TStroke;
@@ -69,8 +71,12 @@ public:
 
     TVLMain& MainWindow() { return *FMain; }
     bool HasMainWindow() const { return FMain != nullptr; }
+    // The brush, colour, layer, preview and palette windows exist.
+    bool HasToolWindows() const { return FTools != nullptr; }
     TPenWindow2& PenWindow() { return *FPen; }
     TColorWindow& ColorWindow() { return *FColor; }
+    TLayerWindow& LayerWindow() { return *FLayer; }
+    TPreviewWindow& PreviewWindow() { return *FPreview; }
     TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
     TToolsWindow& ToolsWindow() { return *FTools; }
     // The update loop, the pen input, the shortcuts and the tablet; none
@@ -116,6 +122,8 @@ private:
     std::unique_ptr<TVLMain> FMain;
     std::unique_ptr<TPenWindow2> FPen;
     std::unique_ptr<TColorWindow> FColor;
+    std::unique_ptr<TLayerWindow> FLayer;
+    std::unique_ptr<TPreviewWindow> FPreview;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
     std::unique_ptr<TToolsWindow> FTools;
     std::unique_ptr<TMainRules> FRules;

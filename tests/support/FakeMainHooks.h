@@ -141,12 +141,17 @@ public:
             (withCaption ? " caption" : ""));
     }
     void ColorShow(uint32_t colour) override {
-        Shown = colour;
+        ShownColour = colour;
         Log.push_back("ColorShow " + std::to_string(colour));
     }
-    void ShowDocument(IDrawWindow&) override { Log.push_back("ShowDocument"); }
+    bool ShowDocument(IDrawWindow& window) override {
+        if (ShownWindow == &window) return false;
+        ShownWindow = &window;
+        Log.push_back("ShowDocument");
+        return true;
+    }
     bool PreviewTrackDrag() override { return false; }
-    void DrawLayerList() override { Log.push_back("DrawLayerList"); }
+    void DrawLayerList(IDrawWindow&) override { Log.push_back("DrawLayerList"); }
     void SetLayerCaption(const std::string& caption) override { LayerCaption = caption; }
     void SetLayerStatus(const std::string& status) override { LayerStatus = status; }
     void RefreshDocument(IDrawWindow&) override { Log.push_back("RefreshDocument"); }
@@ -161,7 +166,9 @@ public:
     bool Visible = true;
     int32_t Column = ColumnPen;
     std::array<int32_t, ToolColumnCount> Presets{};
-    uint32_t Shown = 0;
+    uint32_t ShownColour = 0;
+    // The window the preview shows.
+    const IDrawWindow* ShownWindow = nullptr;
     std::string LayerCaption;
     std::string LayerStatus;
     std::vector<std::string> Log;

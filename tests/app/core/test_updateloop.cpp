@@ -2,6 +2,7 @@
 
 #include "MainRig.h"
 #include "app/core/KeyCodes.h"
+#include "app/core/LayerList.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST_F(UpdateLoop, TheFirstTickOnAWindowShowsItInTheToolWindows) {
     EXPECT_EQ(Tools.Count("ShowDocument"), 2);
     Loop.WindowClosing(other);
     Frame.Remove(other);
-    Loop.WindowClosed();
+    Loop.SetUpdateMode(true);
     Loop.UpdateTick();
     EXPECT_EQ(Tools.Count("ShowDocument"), 3);
 }
@@ -409,20 +410,6 @@ TEST_F(UpdateLoop, AnUnchangedDriveIsLeftRunning) {
     Loop.SetUpdateMode(true);
     Loop.SetUpdateMode(true);
     EXPECT_EQ(Driver.Changes, 1);
-}
-
-TEST_F(UpdateLoop, ClosingAWindowDecidesTheDriveAnew) {
-    TFakeDrawWindow& net = AddWindow();
-    net.Doc.FPaper.SetNetState(nsNetworking);
-    Loop.SetUpdateMode(true);
-    EXPECT_EQ(Loop.Drive(), TTickDrive::Idle);
-    Loop.WindowClosing(net);
-    Frame.Remove(net);
-    Loop.WindowClosed();
-    EXPECT_EQ(Loop.Drive(), TTickDrive::Timer);
-    Frame.AppIsActive = false;
-    Loop.WindowClosed();
-    EXPECT_EQ(Loop.Drive(), TTickDrive::Off);
 }
 
 TEST_F(UpdateLoop, TheEndOfAReplayGivesTheTickBackToTheTimer) {
