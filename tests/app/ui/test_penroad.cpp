@@ -311,4 +311,37 @@ TEST_F(PenRoad, ClosingANetworkDocumentGivesTheTickBackToTheTimer) {
     EXPECT_TRUE(Rules().Driver().UpdateTimer->isActive());
 }
 
+TEST_F(PenRoad, AnImportedFileReplaysFromTheTickAndEnds) {
+    TEventPacket events;
+    events.RecordNewCanvas(120, 90);
+    TStroke brush;
+    brush.LoadPreset(Raw, bkPen, 1);
+    brush.SetWidth(6.0f);
+    events.BeginStroke(brush, 10, 10, 1);
+    for (int i = 1; i < 20; ++i) events.AddStrokePoint(10.0f + 4 * i, 10.0f + 3 * i, 0.8f);
+    events.EndStroke();
+    events.RecordFillLayer(0, 0x20, 0x40, 0x60);
+    ASSERT_TRUE(events.AddEndMark());
+    const std::string path = Path("strokes.vmk");
+    ASSERT_EQ(events.ExportFile(path, false), TExportStatus::Exported);
+    events.DropEndMark();
+
+    Clock.Advance(1000);
+    IFileDocWindow* imported = Main().Files().ImportEventFile(path);
+    ASSERT_NE(imported, nullptr);
+    TDocSession& session = imported->Session();
+    EXPECT_TRUE(session.FReplaying);
+    EXPECT_EQ(Rules().Loop().Drive(), TTickDrive::Idle);
+    for (int i = 0; i < 500 && session.FReplaying; ++i) QTest::qWait(2);
+    ASSERT_FALSE(session.FReplaying);
+    EXPECT_EQ(Rules().Loop().Drive(), TTickDrive::Timer);
+    EXPECT_EQ(Main().ActiveChild()->windowTitle().toStdString(),
+              session.FPaper.GetTitle() + " : <" + App->Texts().Texts().MsgImported + " : 0[ms]>");
+    EXPECT_TRUE(session.MayRecordEdit());
+    EXPECT_EQ(Content(session.FPackets[0]), Content(events));
+    TPaper engine;
+    ReplayRecord(events, engine);
+    ExpectSameLayers(session.FPaper, engine);
+}
+
 } // namespace
