@@ -137,6 +137,26 @@ std::optional<TRect> TDocSession::OffsetLayer(int32_t dx, int32_t dy) {
     return TRect{0, 0, FPaper.GetWidth(), FPaper.GetHeight()};
 }
 
+std::optional<TRect> TDocSession::ClearActiveLayer() {
+    if (!MayRecordEdit()) return std::nullopt;
+    const int32_t layer = ActiveLayer();
+    if (!OwnPacket().RecordClearLayer(layer)) return std::nullopt;
+    FPaper.Layers->PushUndo(layer);
+    FPaper.Layers->ClearLayer(layer);
+    return TRect{0, 0, FPaper.GetWidth(), FPaper.GetHeight()};
+}
+
+std::optional<TRect> TDocSession::FillActiveLayer(uint32_t colour) {
+    if (!MayRecordEdit()) return std::nullopt;
+    const int32_t layer = ActiveLayer();
+    colour = PixelToColor(colour);
+    if (!OwnPacket().RecordFillLayer(layer, Red(colour), Green(colour), Blue(colour)))
+        return std::nullopt;
+    FPaper.Layers->PushUndo(layer);
+    FPaper.Layers->FillLayer(FPaper.Selection->GetCurrent(), layer, colour);
+    return TRect{0, 0, FPaper.GetWidth(), FPaper.GetHeight()};
+}
+
 std::optional<TRect> TDocSession::UndoActiveLayer() {
     if (!MayRecordEdit()) return std::nullopt;
     const int32_t layer = ActiveLayer();

@@ -102,6 +102,13 @@ public:
     // Box: the whole canvas.
     std::optional<TRect> OffsetLayer(int32_t dx, int32_t dy);
 
+    // The whole active layer onto its undo ring, then cleared to its neutral
+    // colour: 292. Box: the whole canvas.
+    std::optional<TRect> ClearActiveLayer();
+    // The same with 293 and a fill with the colour $RRGGBB through the current
+    // selection slot.
+    std::optional<TRect> FillActiveLayer(uint32_t colour);
+
     // Undo of the active layer: 272, then the newest undo entry restored. Box:
     // the restored rectangle, all zero when the ring was empty (the event is
     // recorded all the same).

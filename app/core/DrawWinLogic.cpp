@@ -53,7 +53,8 @@ void TDrawWinLogic::FormDestroy() {
     if (FSession) {
         if (FServices.NetworkWindowDestroyed) FServices.NetworkWindowDestroyed(*this);
         FSession.reset();
-        if (FServices.SetUpdateMode) FServices.SetUpdateMode(false);
+        // The drive of the tick is decided anew from the windows that stay.
+        if (FServices.SetUpdateMode) FServices.SetUpdateMode(true);
     }
     if (FServices.ClearLayerList) FServices.ClearLayerList();
     if (FServices.ClearPreview) FServices.ClearPreview();

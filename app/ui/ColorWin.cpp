@@ -109,7 +109,7 @@ void TColorWindow::showEvent(QShowEvent* event) {
 }
 
 void TColorWindow::keyPressEvent(QKeyEvent* event) {
-    if (OnShortcutKey) OnShortcutKey(event->key());
+    if (OnShortcutKey) OnShortcutKey(*event);
     event->accept();
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
+
 namespace velmora {
 
 class TSettingsStore;
@@ -34,7 +36,7 @@ public:
     void SetDefaultPosition();
 
     // The main window's shortcut handler, given the key of every key-down.
-    std::function<void(int key)> OnShortcutKey;
+    std::function<void(const QKeyEvent& key)> OnShortcutKey;
 
     TPaintBox* PaintBox1 = nullptr; // square
     TPaintBox* PaintBox2 = nullptr; // hue strip

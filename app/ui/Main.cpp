@@ -8,7 +8,11 @@
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/FileChooser.h"
 #include "app/ui/Hourglass.h"
+#include "app/ui/LayerWin.h"
 #include "app/ui/LobbyLaunchView.h"
+#include "app/ui/MainRules.h"
+#include "app/ui/PenWin2.h"
+#include "app/ui/PreviewWin.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Stroke.h"
 #include "platform/Clock.h"
@@ -75,6 +79,12 @@ TVLMain::TVLMain(TVelmoraApp& app)
     });
     FDrawServices.SetUpdateMode = [this](bool on) { SetUpdateMode(on); };
     FDrawServices.ClearPreview = [this] { ClearPreview(); };
+    FDrawServices.UpdatePreview = [this] {
+        if (FApp.HasToolWindows()) FApp.PreviewWindow().UpdatePreview();
+    };
+    FDrawServices.ClearLayerList = [this] {
+        if (FApp.HasToolWindows()) FApp.LayerWindow().ClearList();
+    };
 
     setAcceptDrops(true);
     FChooser = std::make_unique<TQtFileChooser>(this);
@@ -237,6 +247,7 @@ TDrawWindow* TVLMain::AddChild(std::unique_ptr<TDocSession> session, const std::
     MdiArea->addSubWindow(window);
     window->setWindowTitle(QString::fromStdString(caption));
     FDocuments.push_back(window);
+    if (TMainRules* rules = FApp.Rules()) rules->WindowOpened(*window);
     connect(window, &TDrawWindow::Destroying, this, &TVLMain::DocumentGone);
     window->show();
     MdiArea->setActiveSubWindow(window);
@@ -247,6 +258,8 @@ TDrawWindow* TVLMain::AddChild(std::unique_ptr<TDocSession> session, const std::
 
 void TVLMain::SetActiveChild(TDrawWindow* child) {
     FActiveChild = child;
+    FApp.ActiveDocument().SetSession(child != nullptr ? &child->Session() : nullptr);
+    if (TMainRules* rules = FApp.Rules()) rules->WindowActivated(child);
     if (FDrawServices.Tools != nullptr)
         FDrawServices.Tools->SetActiveWindow(child != nullptr ? &child->Logic() : nullptr);
 }
@@ -254,6 +267,7 @@ void TVLMain::SetActiveChild(TDrawWindow* child) {
 void TVLMain::DocumentGone(TDrawWindow* window) {
     const auto gone = std::find(FDocuments.begin(), FDocuments.end(), window);
     if (gone == FDocuments.end()) return;
+    if (TMainRules* rules = FApp.Rules()) rules->WindowClosing(*window);
     const bool wasActive = window == FActiveChild;
     FDocuments.erase(gone);
     if (wasActive) {
@@ -307,8 +321,10 @@ void TVLMain::LanguageChecksChanged() {
     MenuItem("EnglishItem")->setChecked(!FLogic.JapaneseChecked());
 }
 
-void TVLMain::SelectBrushTool(uint8_t) {
-    // The brush window takes the tool column once it exists.
+void TVLMain::SelectBrushTool(uint8_t kind) {
+    TPenWindowCore& brush = FApp.PenWindow().Core();
+    brush.SelectTool(ColumnOfKind(kind));
+    brush.RedrawCurrent(true);
 }
 
 bool TVLMain::OpenFileByExt(const std::string& path) {
@@ -329,11 +345,11 @@ void TVLMain::ActivateMainWindow() {
 }
 
 void TVLMain::ClearPreview() {
-    // The preview window clears its background once it exists.
+    if (FApp.HasToolWindows()) FApp.PreviewWindow().ClearBackground();
 }
 
-void TVLMain::SetUpdateMode(bool) {
-    // The update loop is driven from here once it exists.
+void TVLMain::SetUpdateMode(bool on) {
+    if (TMainRules* rules = FApp.Rules()) rules->Loop().SetUpdateMode(on);
 }
 
 void TVLMain::RaiseAndRestore() {
@@ -355,11 +371,16 @@ IFileDocWindow* TVLMain::ActiveDocument() {
 }
 
 void TVLMain::UpdatePreview() {
-    // The preview window rebuilds its picture once it exists.
+    if (!FApp.HasToolWindows()) return;
+    TPreviewWindow& preview = FApp.PreviewWindow();
+    preview.SetNeedRebuild();
+    preview.UpdatePreview();
 }
 
 void TVLMain::DrawLayerList() {
-    // The layer window lists the document once it exists.
+    if (!FApp.HasToolWindows()) return;
+    FApp.LayerWindow().DrawLayerList(FActiveChild != nullptr ? &FActiveChild->Session().FPaper
+                                                             : nullptr);
 }
 
 void TVLMain::SetBusy(bool busy) {

@@ -7,6 +7,8 @@
 #include "app/core/FileCommands.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
+#include "app/core/PanelHost.h"
+#include "app/ui/MainPanelHost.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -52,6 +54,9 @@ public:
                                 const std::string& caption) override;
     // Destroys every document window without its own close question.
     void DestroyDocumentWindows();
+
+    // The main window as the preview and layer list windows see it.
+    IPanelHost& PanelHost() { return FPanelHost; }
 
     // What the document windows share; the pen input connects here.
     TDrawWinServices& DrawServices() { return FDrawServices; }
@@ -125,6 +130,7 @@ private:
     TCommands FCommands;
     std::unique_ptr<TQtFileChooser> FChooser;
     std::unique_ptr<TFileCommands> FFiles;
+    TMainPanelHost FPanelHost{*this};
     std::map<std::string, QAction*, std::less<>> FItems;
     std::map<std::string, QMenu*, std::less<>> FMenus;
     // The document windows in creation order; each leaves the list as its

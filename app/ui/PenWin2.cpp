@@ -99,7 +99,7 @@ void TPenWindow2::showEvent(QShowEvent* event) {
 }
 
 void TPenWindow2::keyPressEvent(QKeyEvent* event) {
-    if (OnShortcutKey) OnShortcutKey(event->key());
+    if (OnShortcutKey) OnShortcutKey(*event);
     event->accept();
 }
 

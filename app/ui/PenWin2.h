@@ -12,6 +12,8 @@
 
 class QTimer;
 
+class QKeyEvent;
+
 namespace velmora {
 
 class TSettingsStore;
@@ -32,7 +34,7 @@ public:
     void SetDefaultPosition();
 
     // The main window's shortcut handler, given the key of every key-down.
-    std::function<void(int key)> OnShortcutKey;
+    std::function<void(const QKeyEvent& key)> OnShortcutKey;
 
     TPaintBox* PaintBox1 = nullptr;
     QTimer* IncTimer = nullptr;

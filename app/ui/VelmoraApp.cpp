@@ -1,10 +1,15 @@
 #include "app/ui/VelmoraApp.h"
 
 #include "app/core/Folders.h"
+#include "app/ui/ColorWin.h"
 #include "app/ui/Cursors.h"
 #include "app/ui/EzHelpWin.h"
+#include "app/ui/LayerWin.h"
 #include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
+#include "app/ui/MainRules.h"
+#include "app/ui/PenWin2.h"
+#include "app/ui/PreviewWin.h"
 #include "app/ui/QtCursorPos.h"
 #include "app/ui/QtKeyState.h"
 #include "app/ui/ToolsWin.h"
@@ -26,8 +31,13 @@ TVelmoraApp::~TVelmoraApp() {
         FMain->DestroyDocumentWindows();
         FMain->DrawServices().Tools = nullptr;
     }
+    FRules.reset();
     FTools.reset();
     FEzHelp.reset();
+    FPreview.reset();
+    FLayer.reset();
+    FColor.reset();
+    FPen.reset();
     FMain.reset();
     FStroke.reset();
     if (FClosedNormally) {
@@ -44,22 +54,38 @@ TLobbyNoticePoster& TVelmoraApp::LobbyNotices() {
 }
 
 void TVelmoraApp::CreateWindows() {
+    const auto keyDown = [this](const QKeyEvent& key) {
+        if (FRules) FRules->KeyDown(key);
+    };
     FMain = std::make_unique<TVLMain>(*this);
     if (!FileOpener)
         FileOpener = [this](const std::string& path) { return FMain->Files().OpenFileByExt(path); };
+    FPen = std::make_unique<TPenWindow2>(*FStroke, FSettings, FTexts, FActiveDocument, Clock());
+    FColor =
+        std::make_unique<TColorWindow>(*FStroke, FSettings, FTexts, FActiveDocument, FPen.get());
+    FLayer = std::make_unique<TLayerWindow>(FMain->PanelHost(), Boxes(), FTexts, Clock(), FSettings,
+                                            Screen(), keyDown);
+    FPreview =
+        std::make_unique<TPreviewWindow>(FMain->PanelHost(), Screen(), FSettings, FTexts, keyDown);
     FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
     // Below where the preview window stands by its settings.
     const auto previewFrame = [this] {
         return QRect(FSettings.Get(setting::PreviewX), FSettings.Get(setting::PreviewY),
                      FSettings.Get(setting::PreviewWidth), FSettings.Get(setting::PreviewHeight));
     };
-    FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame,
-                                            TToolsWindow::TKeyDown());
+    FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame, keyDown);
+    FPen->OnShortcutKey = keyDown;
+    FColor->OnShortcutKey = keyDown;
     FMain->DrawServices().Tools = &FTools->ToolMode();
+    FRules = std::make_unique<TMainRules>(*this, *FMain);
 }
 
 void TVelmoraApp::ShowToolWindows() {
     FTools->show();
+    FPen->show();
+    FColor->show();
+    FLayer->show();
+    FPreview->show();
 }
 
 IKeyState& TVelmoraApp::Keys() {

@@ -3,6 +3,7 @@
 // the platform services) lives here and is handed out by reference.
 #pragma once
 
+#include "app/core/ActiveDocument.h"
 #include "app/core/Localize.h"
 #include "app/core/SettingsSchema.h"
 
@@ -19,9 +20,14 @@ class IKeyState;
 class IMessageBoxes;
 class IScreenMetrics;
 class ISettings;
+class TColorWindow;
 class TCursors;
 class TEzHelpWindow;
 class TLobbyNoticePoster;
+class TLayerWindow;
+class TMainRules;
+class TPenWindow2;
+class TPreviewWindow;
 class TQtCursorPos;
 class TQtKeyState;
 class TStroke;
@@ -52,20 +58,32 @@ class TVelmoraApp {
 public:
     // Needs the QApplication.
     explicit TVelmoraApp(const TAppServices& services);
-    // Document windows first, then the tool windows (which write their
-    // settings), the main window, the brush; after a normal close the autosave
-    // file goes last.
+    // Document windows first, then the main window's rules, the tool windows
+    // (which write their settings), the main window, the brush; after a
+    // normal close the autosave file goes last.
     ~TVelmoraApp();
     TVelmoraApp(const TVelmoraApp&) = delete;
     TVelmoraApp& operator=(const TVelmoraApp&) = delete;
 
     // Every window of the run, in order, the main window first; none is shown.
+    // Then the main window's rules over them.
     void CreateWindows();
 
     TVLMain& MainWindow() { return *FMain; }
     bool HasMainWindow() const { return FMain != nullptr; }
+    // The brush, colour, layer, preview and palette windows exist.
+    bool HasToolWindows() const { return FTools != nullptr; }
+    TPenWindow2& PenWindow() { return *FPen; }
+    TColorWindow& ColorWindow() { return *FColor; }
+    TLayerWindow& LayerWindow() { return *FLayer; }
+    TPreviewWindow& PreviewWindow() { return *FPreview; }
     TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
     TToolsWindow& ToolsWindow() { return *FTools; }
+    // The update loop, the pen input, the shortcuts and the tablet; none
+    // before every window exists.
+    TMainRules* Rules() { return FRules.get(); }
+    // What the tool windows ask of the active document window.
+    TActiveSession& ActiveDocument() { return FActiveDocument; }
     // The tool windows that show from the start.
     void ShowToolWindows();
 
@@ -100,9 +118,15 @@ private:
     std::unique_ptr<TQtCursorPos> FCursorPos;
     std::unique_ptr<TCursors> FCursors;
     std::unique_ptr<TLobbyNoticePoster> FLobbyNotices;
+    TActiveSession FActiveDocument;
     std::unique_ptr<TVLMain> FMain;
+    std::unique_ptr<TPenWindow2> FPen;
+    std::unique_ptr<TColorWindow> FColor;
+    std::unique_ptr<TLayerWindow> FLayer;
+    std::unique_ptr<TPreviewWindow> FPreview;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
     std::unique_ptr<TToolsWindow> FTools;
+    std::unique_ptr<TMainRules> FRules;
     bool FClosedNormally = false;
 };
 

@@ -157,7 +157,7 @@ TEST_F(DrawWinLogicTest, FormDestroyEndsTheNetworkPartThenFreesTheDocument) {
     EXPECT_EQ(Rig.Tools.ActiveWindow(), nullptr);
     EXPECT_EQ(Rig.Log,
               (std::vector<std::string>{"SetUpdateMode on", "network, document",
-                                        "SetUpdateMode off", "ClearLayerList", "ClearPreview"}));
+                                        "SetUpdateMode on", "ClearLayerList", "ClearPreview"}));
 }
 
 TEST_F(DrawWinLogicTest, TheCloseQuestionDecides) {

@@ -6,6 +6,7 @@
 #include "platform/FakeSettings.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(ColorWindowUi, TextsFollowALanguageSwitch) {
 
 TEST_F(ColorWindowUi, KeysGoToTheShortcutHandler) {
     std::vector<int> keys;
-    Window->OnShortcutKey = [&](int key) { keys.push_back(key); };
+    Window->OnShortcutKey = [&](const QKeyEvent& key) { keys.push_back(key.key()); };
     QTest::keyClick(Window.get(), Qt::Key_E);
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_E}));
 }

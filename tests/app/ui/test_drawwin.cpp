@@ -417,7 +417,7 @@ TEST_F(DrawWindowTest, TheCloseQuestionKeepsTheWindowOnNo) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Window.isNull());
     EXPECT_EQ(Rig.Tools.ActiveWindow(), nullptr);
-    EXPECT_EQ(Rig.Count("SetUpdateMode off"), 1);
+    EXPECT_EQ(Rig.Count("SetUpdateMode off"), 0);
     EXPECT_EQ(Rig.Count("ClearPreview"), 1);
 }
 

@@ -172,7 +172,7 @@ TEST_F(PenWindowUi, CaptionFollowsALanguageSwitch) {
 
 TEST_F(PenWindowUi, KeysGoToTheShortcutHandler) {
     std::vector<int> keys;
-    Window->OnShortcutKey = [&](int key) { keys.push_back(key); };
+    Window->OnShortcutKey = [&](const QKeyEvent& key) { keys.push_back(key.key()); };
     QTest::keyClick(Window.get(), Qt::Key_A);
     QTest::keyClick(Window.get(), Qt::Key_Tab);
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_Tab}));
