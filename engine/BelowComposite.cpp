@@ -1,4 +1,4 @@
-#include "BelowComposite.h"
+#include "engine/BelowComposite.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // of the stroke applies only its own layer and those above it.
 #pragma once
 
-#include "Block.h"
+#include "engine/Block.h"
 
 #include <cstdint>
 #include <memory>

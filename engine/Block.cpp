@@ -1,6 +1,6 @@
-#include "Block.h"
+#include "engine/Block.h"
 
-#include "BlockWalk.h"
+#include "engine/BlockWalk.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,8 +1,8 @@
 // Tiled pictures: 64 x 64 tiles on a fixed 100 x 100 grid, tiles created on first write.
 #pragma once
 
-#include "Channel.h"
-#include "TrueCnvs.h"
+#include "engine/Channel.h"
+#include "engine/TrueCnvs.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // Brush dabs on tiled pictures: discs, spans and the box-mean blur disc.
-#include "Block.h"
+#include "engine/Block.h"
 
-#include "DiscCover.h"
-#include "Pascal.h"
+#include "engine/DiscCover.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 // Fills, rendering, compositing and whole-picture transforms of tiled pictures.
-#include "Block.h"
+#include "engine/Block.h"
 
-#include "BlockWalk.h"
-#include "BoxShrink.h"
-#include "Pascal.h"
+#include "engine/BlockWalk.h"
+#include "engine/BoxShrink.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <vector>

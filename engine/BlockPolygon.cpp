@@ -1,5 +1,5 @@
 // Anti-aliased even-odd polygon fill of a tiled mask.
-#include "Block.h"
+#include "engine/Block.h"
 
 #include <algorithm>
 #include <array>

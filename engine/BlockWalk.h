@@ -1,7 +1,7 @@
 // Tile-piece walks shared by the tiled picture operations.
 #pragma once
 
-#include "Block.h"
+#include "engine/Block.h"
 
 namespace velmora {
 

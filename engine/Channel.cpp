@@ -1,4 +1,4 @@
-#include "Channel.h"
+#include "engine/Channel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The view of a document window: zoom, scroll position, free rotation.
 #pragma once
 
-#include "TrueCnvs.h"
+#include "engine/TrueCnvs.h"
 #include "platform/Screen.h"
 
 #include <array>

@@ -1,8 +1,8 @@
-#include "EventPacket.h"
+#include "engine/EventPacket.h"
 
-#include "LittleEndian.h"
-#include "Pascal.h"
-#include "Stroke.h"
+#include "engine/LittleEndian.h"
+#include "engine/Pascal.h"
+#include "engine/Stroke.h"
 
 #include <cassert>
 #include <initializer_list>

@@ -3,8 +3,8 @@
 // event file (validation, import, plain and protected export).
 #pragma once
 
-#include "Channel.h"
-#include "MyStream.h"
+#include "engine/Channel.h"
+#include "engine/MyStream.h"
 
 #include <cstdint>
 #include <functional>

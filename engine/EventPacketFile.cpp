@@ -1,8 +1,8 @@
 // Event files: validation of streams from outside, import, plain and
 // protected export.
-#include "EventPacket.h"
+#include "engine/EventPacket.h"
 
-#include "LittleEndian.h"
+#include "engine/LittleEndian.h"
 #include <array>
 #include <chrono>
 #include <random>

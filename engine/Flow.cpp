@@ -1,4 +1,4 @@
-#include "Flow.h"
+#include "engine/Flow.h"
 
 #include <algorithm>
 

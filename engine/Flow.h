@@ -1,7 +1,7 @@
 // Working-image cache: per slot a working copy of one layer and its stroke coverage.
 #pragma once
 
-#include "Block.h"
+#include "engine/Block.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "ImageFiles.h"
+#include "engine/ImageFiles.h"
 
-#include "LittleEndian.h"
-#include "MyStream.h"
-#include "Pascal.h"
+#include "engine/LittleEndian.h"
+#include "engine/MyStream.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // The BMP writer is TTC::SaveToBMP.
 #pragma once
 
-#include "TrueCnvs.h"
+#include "engine/TrueCnvs.h"
 
 #include <cstdint>
 #include <string>

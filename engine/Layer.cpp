@@ -1,7 +1,7 @@
-#include "Layer.h"
+#include "engine/Layer.h"
 
-#include "BlockWalk.h"
-#include "Pascal.h"
+#include "engine/BlockWalk.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,11 +1,11 @@
 // One layer: tiled pixels, blend mode, visibility, opacity, thumbnail and an undo ring.
 #pragma once
 
-#include "Block.h"
-#include "Pascal.h"
-#include "SelectMng.h"
-#include "ShrinkCells.h"
-#include "TrueCnvs.h"
+#include "engine/Block.h"
+#include "engine/Pascal.h"
+#include "engine/SelectMng.h"
+#include "engine/ShrinkCells.h"
+#include "engine/TrueCnvs.h"
 
 #include <array>
 #include <cstdint>

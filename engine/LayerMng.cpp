@@ -1,6 +1,6 @@
-#include "LayerMng.h"
+#include "engine/LayerMng.h"
 
-#include "Pascal.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,9 +2,9 @@
 // working-image cache that strokes paint into. It records no events and composites nothing.
 #pragma once
 
-#include "Flow.h"
-#include "Layer.h"
-#include "SelectMng.h"
+#include "engine/Flow.h"
+#include "engine/Layer.h"
+#include "engine/SelectMng.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "MyStream.h"
+#include "engine/MyStream.h"
 
-#include "LittleEndian.h"
+#include "engine/LittleEndian.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Paper.h"
+#include "engine/Paper.h"
 
-#include "Pascal.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // its title state and the road of a pen stroke from the first point to the commit.
 #pragma once
 
-#include "BelowComposite.h"
-#include "Display.h"
-#include "LayerMng.h"
-#include "PaperFile.h"
-#include "SelectMng.h"
-#include "Stroke.h"
-#include "TrueCnvsDC.h"
+#include "engine/BelowComposite.h"
+#include "engine/Display.h"
+#include "engine/LayerMng.h"
+#include "engine/PaperFile.h"
+#include "engine/SelectMng.h"
+#include "engine/Stroke.h"
+#include "engine/TrueCnvsDC.h"
 #include "platform/PaintTarget.h"
 
 #include <array>

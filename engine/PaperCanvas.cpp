@@ -1,8 +1,8 @@
 // The operations that change the canvas itself, the straight-line stroke and the
 // memory figure.
-#include "Paper.h"
+#include "engine/Paper.h"
 
-#include "Pascal.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <cstdint>

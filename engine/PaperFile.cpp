@@ -1,10 +1,10 @@
-#include "PaperFile.h"
+#include "engine/PaperFile.h"
 
-#include "EventPacket.h"
-#include "LittleEndian.h"
-#include "MyStream.h"
-#include "Paper.h"
-#include "ShrinkCells.h"
+#include "engine/EventPacket.h"
+#include "engine/LittleEndian.h"
+#include "engine/MyStream.h"
+#include "engine/Paper.h"
+#include "engine/ShrinkCells.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // code per layer from the bottom up, then the event section.
 #pragma once
 
-#include "TrueCnvs.h"
+#include "engine/TrueCnvs.h"
 
 #include <cstdint>
 #include <vector>

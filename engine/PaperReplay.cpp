@@ -1,8 +1,8 @@
 // The replay step: one event, or one point of a stroke, of an event stream
 // applied to the document through the operations a live edit uses.
-#include "Channel.h"
-#include "EventPacket.h"
-#include "Paper.h"
+#include "engine/Channel.h"
+#include "engine/EventPacket.h"
+#include "engine/Paper.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "SelectMng.h"
+#include "engine/SelectMng.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // Selection slots: coverage masks of the canvas size, each with an empty flag.
 #pragma once
 
-#include "Block.h"
+#include "engine/Block.h"
 
 #include <array>
 #include <cstdint>

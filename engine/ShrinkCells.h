@@ -3,7 +3,7 @@
 // is recomputed over those cells only.
 #pragma once
 
-#include "Pascal.h"
+#include "engine/Pascal.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Stroke.h"
+#include "engine/Stroke.h"
 
-#include "LittleEndian.h"
-#include "Pascal.h"
+#include "engine/LittleEndian.h"
+#include "engine/Pascal.h"
 #include "platform/Settings.h"
 
 #include <cfloat>

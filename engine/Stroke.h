@@ -2,7 +2,7 @@
 // its presets, and the state of the stroke being painted with it.
 #pragma once
 
-#include "TrueCnvs.h"
+#include "engine/TrueCnvs.h"
 
 #include <cstdint>
 #include <string>

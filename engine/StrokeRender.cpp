@@ -1,7 +1,7 @@
 // The stroke half of TStroke: sampling, the segment walk and the dabs.
-#include "Block.h"
-#include "Pascal.h"
-#include "Stroke.h"
+#include "engine/Block.h"
+#include "engine/Pascal.h"
+#include "engine/Stroke.h"
 
 #include <algorithm>
 #include <cmath>

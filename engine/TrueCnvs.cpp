@@ -1,8 +1,8 @@
-#include "TrueCnvs.h"
+#include "engine/TrueCnvs.h"
 
-#include "DiscCover.h"
-#include "Pascal.h"
-#include "TrueCnvsBlend.h"
+#include "engine/DiscCover.h"
+#include "engine/Pascal.h"
+#include "engine/TrueCnvsBlend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The 32-bit true-colour raster: pixels $AARRGGBB and their arithmetic.
 #pragma once
 
-#include "Channel.h"
+#include "engine/Channel.h"
 
 #include <cstdint>
 #include <string>

@@ -2,10 +2,10 @@
 // identities, (x div 255) = ((x + 1) * 257) >> 16 for 0 <= x <= 65025, and for an
 // opacity o of 1..254 and a byte v, (o * v) div 255 = (v * k) >> 16 with
 // k = ceil(o * 65536 / 255); these vectorise where table lookups do not.
-#include "TrueCnvsBlend.h"
+#include "engine/TrueCnvsBlend.h"
 
-#include "Channel.h"
-#include "TrueCnvs.h"
+#include "engine/Channel.h"
+#include "engine/TrueCnvs.h"
 
 #include <algorithm>
 #include <cstring>

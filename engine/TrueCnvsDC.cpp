@@ -1,4 +1,4 @@
-#include "TrueCnvsDC.h"
+#include "engine/TrueCnvsDC.h"
 
 #include <algorithm>
 

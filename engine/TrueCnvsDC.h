@@ -2,8 +2,8 @@
 // boxes and exchanges its pixels with BMP and JPEG files.
 #pragma once
 
-#include "ImageFiles.h"
-#include "TrueCnvs.h"
+#include "engine/ImageFiles.h"
+#include "engine/TrueCnvs.h"
 #include "platform/PaintTarget.h"
 
 #include <cstdint>
