@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/TrueCnvs.h"
+#include "platform/PaintTarget.h"
 #include "platform/Screen.h"
 
 #include <array>
@@ -30,19 +31,11 @@ struct TScrollBarLayout {
     int32_t Position = 0;
 };
 
-// A client rectangle to fill with MarginColor.
-struct TMarginRect {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t W = 0;
-    int32_t H = 0;
-    bool operator==(const TMarginRect&) const = default;
-};
-
-// The grey bands beside the picture, clipped to the client area.
+// The grey bands beside the picture, clipped to the client area: client rectangles
+// to fill with MarginColor.
 struct TMarginBands {
     int32_t Count = 0;
-    std::array<TMarginRect, 4> Rects{};
+    std::array<TPaintRect, 4> Rects{};
 };
 
 class TDisplay {

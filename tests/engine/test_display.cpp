@@ -287,7 +287,7 @@ protected:
         v.Position = vPos;
         view.LayoutScrollBars(screen, cw, ch, w, hgt, h, v, bands);
     }
-    std::vector<TMarginRect> Bands() const {
+    std::vector<TPaintRect> Bands() const {
         return {bands.Rects.begin(), bands.Rects.begin() + bands.Count};
     }
 };
@@ -331,7 +331,7 @@ TEST_F(DisplayLayout, ScrollPositionAndBands) {
         int32_t hPos, vPos;
         int32_t keptH, keptV;
         int32_t marginX, scrollX, marginY, scrollY;
-        std::vector<TMarginRect> bands;
+        std::vector<TPaintRect> bands;
     } cases[] = {
         // Left and top bands while the position is inside the slack.
         {0, 600, 700, 600, 700, 40, 0, 0, 60, {{0, 0, 40, 600}}},
@@ -374,7 +374,7 @@ TEST_F(DisplayLayout, ClientWiderThanPictureAndSlackKeepsPositionZero) {
     EXPECT_EQ(view.ScrollX, 0);
     EXPECT_EQ(view.MarginY, 640);
     EXPECT_EQ(view.ScrollY, 0);
-    const std::vector<TMarginRect> expected = {
+    const std::vector<TPaintRect> expected = {
         {0, 0, 640, 1500}, {740, 0, 860, 1500}, {0, 0, 1600, 640}, {0, 740, 1600, 760}};
     EXPECT_EQ(Bands(), expected);
     // The picture sits between the bands.
