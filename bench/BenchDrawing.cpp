@@ -253,7 +253,7 @@ void TDrawing::LayerOp() {
         const int32_t rw = Random.Range(1, w / 3), rh = Random.Range(1, h / 3);
         R.RecordFillRect(layer, x, y, rw, rh, red, green, blue);
         const TRect r = P.FillRect(layer, x, y, rw, rh, c);
-        P.RecompositeRect(r.x, r.y, r.w, r.h);
+        P.RecompositeRect(r.X, r.Y, r.W, r.H);
         return;
     }
     case 4: {
@@ -261,7 +261,7 @@ void TDrawing::LayerOp() {
         const int32_t rw = Random.Range(1, w / 4), rh = Random.Range(1, h / 4);
         R.RecordEraseRect(layer, x, y, rw, rh);
         const TRect r = P.EraseRect(layer, x, y, rw, rh);
-        P.RecompositeRect(r.x, r.y, r.w, r.h);
+        P.RecompositeRect(r.X, r.Y, r.W, r.H);
         return;
     }
     case 5: {
@@ -287,7 +287,7 @@ void TDrawing::LayerOp() {
     case 6: {
         R.RecordUndo(layer);
         const TRect r = Layers().Undo(layer);
-        P.RecompositeRect(r.x, r.y, r.w, r.h);
+        P.RecompositeRect(r.X, r.Y, r.W, r.H);
         return;
     }
     case 7:

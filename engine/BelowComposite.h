@@ -14,7 +14,7 @@ namespace velmora {
 class TBelowComposite {
 public:
     // The layer the kept cells lie below; -1 when nothing is kept.
-    int32_t GetLayer() const { return Layer; }
+    int32_t GetLayer() const { return FLayer; }
     // Starts keeping cells below the layer of a width x height canvas, made from the
     // layers as they were at the change stamp.
     void Claim(int32_t layer, int32_t width, int32_t height, uint64_t stamp);
@@ -31,10 +31,10 @@ public:
     int32_t CellCount() const;
 
 private:
-    int32_t Layer = -1;
-    int32_t Width = 0, Height = 0, Columns = 0;
-    uint64_t Stamp = 0;
-    std::vector<std::unique_ptr<TTC>> Cells;
+    int32_t FLayer = -1;
+    int32_t FWidth = 0, FHeight = 0, FColumns = 0;
+    uint64_t FStamp = 0;
+    std::vector<std::unique_ptr<TTC>> FCells;
 };
 
 } // namespace velmora

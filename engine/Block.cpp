@@ -8,28 +8,28 @@
 namespace velmora {
 
 void TBlock::StoreSize(int32_t width, int32_t height) {
-    Width = std::clamp(width, 0, MaxBlockSide);
-    Height = std::clamp(height, 0, MaxBlockSide);
+    FWidth = std::clamp(width, 0, MaxBlockSide);
+    FHeight = std::clamp(height, 0, MaxBlockSide);
 }
 
-template <class Tile> TTiledPicture<Tile>::TTiledPicture() : Tiles(1) {}
+template <class Tile> TTiledPicture<Tile>::TTiledPicture() : FTiles(1) {}
 
 template <class Tile> void TTiledPicture<Tile>::SetSize(int32_t width, int32_t height) {
     StoreSize(width, height);
-    Tiles.clear();
-    Tiles.resize(std::size_t(GridColumns()) * std::size_t(GridRows()));
+    FTiles.clear();
+    FTiles.resize(std::size_t(GridColumns()) * std::size_t(GridRows()));
 }
 
 template <class Tile> void TTiledPicture<Tile>::FreeTiles() {
-    for (auto& t : Tiles) t.reset();
+    for (auto& t : FTiles) t.reset();
 }
 
 template <class Tile> Tile* TTiledPicture<Tile>::GetTile(int32_t tx, int32_t ty) {
-    return IsTileIndex(tx, ty) ? Tiles[std::size_t(TileSlot(tx, ty))].get() : nullptr;
+    return IsTileIndex(tx, ty) ? FTiles[std::size_t(TileSlot(tx, ty))].get() : nullptr;
 }
 
 template <class Tile> const Tile* TTiledPicture<Tile>::GetTile(int32_t tx, int32_t ty) const {
-    return IsTileIndex(tx, ty) ? Tiles[std::size_t(TileSlot(tx, ty))].get() : nullptr;
+    return IsTileIndex(tx, ty) ? FTiles[std::size_t(TileSlot(tx, ty))].get() : nullptr;
 }
 
 template <class Tile> bool TTiledPicture<Tile>::HasTileAt(int32_t x, int32_t y) const {
@@ -37,7 +37,7 @@ template <class Tile> bool TTiledPicture<Tile>::HasTileAt(int32_t x, int32_t y) 
 }
 
 template <class Tile> int32_t TTiledPicture<Tile>::TileCount() const {
-    return int32_t(std::count_if(Tiles.begin(), Tiles.end(), [](const auto& t) { return !!t; }));
+    return int32_t(std::count_if(FTiles.begin(), FTiles.end(), [](const auto& t) { return !!t; }));
 }
 
 template <class Tile> int64_t TTiledPicture<Tile>::GetUsedBytes() const {
@@ -46,7 +46,7 @@ template <class Tile> int64_t TTiledPicture<Tile>::GetUsedBytes() const {
 
 template <class Tile> Tile* TTiledPicture<Tile>::TileForWrite(int32_t tx, int32_t ty) {
     if (!IsTileIndex(tx, ty)) return nullptr;
-    auto& slot = Tiles[std::size_t(TileSlot(tx, ty))];
+    auto& slot = FTiles[std::size_t(TileSlot(tx, ty))];
     if (!slot) {
         if constexpr (std::is_same_v<Tile, TTC>)
             slot = std::make_unique<TTC>(TileSize, TileSize, BackColor);
@@ -59,7 +59,7 @@ template <class Tile> Tile* TTiledPicture<Tile>::TileForWrite(int32_t tx, int32_
 template <class Tile>
 Tile* TTiledPicture<Tile>::PutTile(int32_t tx, int32_t ty, std::unique_ptr<Tile> tile) {
     if (!IsTileIndex(tx, ty)) return nullptr;
-    auto& slot = Tiles[std::size_t(TileSlot(tx, ty))];
+    auto& slot = FTiles[std::size_t(TileSlot(tx, ty))];
     slot = std::move(tile);
     return slot.get();
 }
@@ -89,7 +89,7 @@ void TBlockImage::DropPlainTilesInRect(int32_t x, int32_t y, int32_t w, int32_t 
          ++ty) {
         for (int64_t tx = std::max<int64_t>(tx0, 0);
              tx <= std::min<int64_t>(tx1, GridColumns() - 1); ++tx) {
-            auto& t = Tiles[std::size_t(TileSlot(int32_t(tx), int32_t(ty)))];
+            auto& t = FTiles[std::size_t(TileSlot(int32_t(tx), int32_t(ty)))];
             if (t && t->IsPlain(BackColor)) t.reset();
         }
     }
@@ -115,7 +115,7 @@ void TBlockImage::DrawPixel(int32_t x, int32_t y, uint32_t colour, uint8_t opaci
 void TBlockImage::GetPixelParts(int32_t x, int32_t y, uint32_t& a, uint32_t& r, uint32_t& g,
                                 uint32_t& b, bool add) const {
     const uint32_t p =
-        GetPixel(std::max(std::min(x, Width - 1), 0), std::max(std::min(y, Height - 1), 0));
+        GetPixel(std::max(std::min(x, FWidth - 1), 0), std::max(std::min(y, FHeight - 1), 0));
     if (!add) a = r = g = b = 0;
     a += p >> 24;
     r += (p >> 16) & 0xFF;
@@ -127,7 +127,7 @@ void TBlockImage::LoadFromTTC(const TTC& raster) {
     FreeTiles();
     NeedAllTiles();
     // Only the part inside both the picture and the raster is copied.
-    const int32_t w = std::min(Width, raster.Width), h = std::min(Height, raster.Height);
+    const int32_t w = std::min(FWidth, raster.Width), h = std::min(FHeight, raster.Height);
     if (w < 1 || h < 1) return;
     ForEachPiece(0, 0, w, h,
                  [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
@@ -165,7 +165,7 @@ void TBlockImage::CloneTo(TBlockImage& dst) const {
         for (int32_t tx = 0; tx < GridColumns(); ++tx) {
             const TTC* t = GetTile(tx, ty);
             if (t && dst.IsTileIndex(tx, ty))
-                dst.Tiles[std::size_t(dst.TileSlot(tx, ty))] = std::make_unique<TTC>(*t);
+                dst.FTiles[std::size_t(dst.TileSlot(tx, ty))] = std::make_unique<TTC>(*t);
         }
     }
 }
@@ -174,7 +174,7 @@ void TBlockImage::CopyRectTo(TBlockImage& dst, int32_t x, int32_t y, int32_t w, 
                              int32_t dstX, int32_t dstY) const {
     if (&dst == this) {
         // Overlapping pieces must read the picture as it was before the copy.
-        TBlockImage copy(Width, Height);
+        TBlockImage copy(FWidth, FHeight);
         CloneTo(copy);
         copy.CopyRectTo(dst, x, y, w, h, dstX, dstY);
         return;

@@ -25,8 +25,8 @@ public:
 
     virtual ~TBlock() = default;
 
-    int32_t GetWidth() const { return Width; }
-    int32_t GetHeight() const { return Height; }
+    int32_t GetWidth() const { return FWidth; }
+    int32_t GetHeight() const { return FHeight; }
     void SetBackColor(uint32_t colour) { BackColor = colour; }
 
     // Floor of v / 64, and the position inside that tile (0..63).
@@ -34,8 +34,8 @@ public:
     static constexpr int32_t OffsetInTile(int32_t v) { return v & (TileSize - 1); }
 
     // Tile columns 0 .. width div 64 and rows 0 .. height div 64, inside the fixed grid.
-    int32_t GridColumns() const { return Width / TileSize + 1; }
-    int32_t GridRows() const { return Height / TileSize + 1; }
+    int32_t GridColumns() const { return FWidth / TileSize + 1; }
+    int32_t GridRows() const { return FHeight / TileSize + 1; }
     bool IsTileIndex(int32_t tx, int32_t ty) const {
         return tx >= 0 && ty >= 0 && tx < GridColumns() && ty < GridRows() && tx < TileGridSize &&
                ty < TileGridSize;
@@ -54,8 +54,8 @@ protected:
     void StoreSize(int32_t width, int32_t height);
     int32_t TileSlot(int32_t tx, int32_t ty) const { return ty * GridColumns() + tx; }
 
-    int32_t Width = 0;
-    int32_t Height = 0;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
 };
 
 // The tile table of a picture whose tiles are rasters of type Tile.
@@ -85,7 +85,7 @@ public:
     void NeedAllTiles();
 
 protected:
-    std::vector<std::unique_ptr<Tile>> Tiles;
+    std::vector<std::unique_ptr<Tile>> FTiles;
 };
 
 extern template class TTiledPicture<TTC>;
@@ -108,7 +108,7 @@ public:
     template <class Fn> void DropPlainTiles(Fn dropped) {
         for (int32_t ty = 0; ty < GridRows(); ++ty)
             for (int32_t tx = 0; tx < GridColumns(); ++tx)
-                if (auto& t = Tiles[std::size_t(TileSlot(tx, ty))]; t && t->IsPlain(BackColor)) {
+                if (auto& t = FTiles[std::size_t(TileSlot(tx, ty))]; t && t->IsPlain(BackColor)) {
                     t.reset();
                     dropped(tx, ty);
                 }
@@ -129,18 +129,18 @@ public:
     // dst takes this picture's tiles and BackColor; dst keeps its own size.
     void CloneTo(TBlockImage& dst) const;
     void CopyTo(TBlockImage& dst, int32_t dstX, int32_t dstY) const {
-        CopyRectTo(dst, 0, 0, Width, Height, dstX, dstY);
+        CopyRectTo(dst, 0, 0, FWidth, FHeight, dstX, dstY);
     }
     void CopyRectTo(TBlockImage& dst, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                     int32_t dstY) const;
 
     // Fills and rendering.
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
-    void Fill(uint32_t colour) { FillRect(0, 0, Width, Height, colour); }
+    void Fill(uint32_t colour) { FillRect(0, 0, FWidth, FHeight, colour); }
     void DrawRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                     int32_t dstY) const;
     void DrawTo(TTC& raster, int32_t dstX, int32_t dstY) const {
-        DrawRectTo(raster, 0, 0, Width, Height, dstX, dstY);
+        DrawRectTo(raster, 0, 0, FWidth, FHeight, dstX, dstY);
     }
 
     // Layer blends onto a raster; missing tiles leave the raster unchanged.
@@ -151,13 +151,13 @@ public:
     void SubRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dstX,
                    int32_t dstY, uint8_t opacity) const;
     void MulTo(TTC& raster, int32_t dstX, int32_t dstY, uint8_t opacity) const {
-        MulRectTo(raster, 0, 0, Width, Height, dstX, dstY, opacity);
+        MulRectTo(raster, 0, 0, FWidth, FHeight, dstX, dstY, opacity);
     }
     void AddTo(TTC& raster, int32_t dstX, int32_t dstY, uint8_t opacity) const {
-        AddRectTo(raster, 0, 0, Width, Height, dstX, dstY, opacity);
+        AddRectTo(raster, 0, 0, FWidth, FHeight, dstX, dstY, opacity);
     }
     void SubTo(TTC& raster, int32_t dstX, int32_t dstY, uint8_t opacity) const {
-        SubRectTo(raster, 0, 0, Width, Height, dstX, dstY, opacity);
+        SubRectTo(raster, 0, 0, FWidth, FHeight, dstX, dstY, opacity);
     }
 
     // Moves each pixel toward colour by the mask value at the same position.
@@ -202,7 +202,7 @@ public:
     void DrawPixel(int32_t x, int32_t y, uint8_t value, uint8_t opacity);
 
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t value);
-    void Fill(uint8_t value) { FillRect(0, 0, Width, Height, value); }
+    void Fill(uint8_t value) { FillRect(0, 0, FWidth, FHeight, value); }
     // Sets the rectangle to 0 as FillRect does, but creates no tile: tiles it covers
     // whole are freed, since a missing tile reads 0.
     void ClearRect(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -51,15 +51,15 @@ template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limi
 // missing tile is created only when a value changes.
 class TDabCursor {
 public:
-    explicit TDabCursor(TBlockChannel& mask) : Mask(mask) {}
+    explicit TDabCursor(TBlockChannel& mask) : FMask(mask) {}
 
     void Put(int32_t x, int32_t y, int32_t o, bool keepMax) {
         Seek(TBlock::TileOf(x), TBlock::TileOf(y));
         const int32_t px = TBlock::OffsetInTile(x), py = TBlock::OffsetInTile(y);
-        const uint8_t old = Tile ? Tile->Row(py)[px] : 0;
+        const uint8_t old = FTile ? FTile->Row(py)[px] : 0;
         if (keepMax ? old >= o : old == o) return;
-        if (!Tile) Tile = Mask.TileForWrite(Tx, Ty);
-        Tile->Row(py)[px] = uint8_t(o);
+        if (!FTile) FTile = FMask.TileForWrite(FTx, FTy);
+        FTile->Row(py)[px] = uint8_t(o);
     }
     // Put with keepMax of values[0 ..] at x0 .. x1 of row y, tile piece by tile piece.
     void RaiseRow(int32_t x0, int32_t x1, int32_t y, const uint8_t* values) {
@@ -70,10 +70,10 @@ public:
             const uint8_t* v = values + (x - x0);
             Seek(TBlock::TileOf(x), TBlock::TileOf(y));
             // A missing tile reads 0 and is made only for a value above 0.
-            if (!Tile && std::any_of(v, v + n, [](uint8_t o) { return o != 0; }))
-                Tile = Mask.TileForWrite(Tx, Ty);
-            if (Tile) {
-                uint8_t* row = Tile->Row(py) + px;
+            if (!FTile && std::any_of(v, v + n, [](uint8_t o) { return o != 0; }))
+                FTile = FMask.TileForWrite(FTx, FTy);
+            if (FTile) {
+                uint8_t* row = FTile->Row(py) + px;
                 for (int32_t i = 0; i < n; ++i) row[i] = std::max(row[i], v[i]);
             }
             x += n;
@@ -82,15 +82,15 @@ public:
 
 private:
     void Seek(int32_t tx, int32_t ty) {
-        if (tx == Tx && ty == Ty) return;
-        Tx = tx;
-        Ty = ty;
-        Tile = Mask.GetTile(tx, ty);
+        if (tx == FTx && ty == FTy) return;
+        FTx = tx;
+        FTy = ty;
+        FTile = FMask.GetTile(tx, ty);
     }
 
-    TBlockChannel& Mask;
-    int32_t Tx = -1, Ty = -1;
-    TChannel* Tile = nullptr;
+    TBlockChannel& FMask;
+    int32_t FTx = -1, FTy = -1;
+    TChannel* FTile = nullptr;
 };
 
 } // namespace
@@ -246,73 +246,73 @@ namespace {
 class TBoxSums {
 public:
     TBoxSums(const TBlockImage& src, int32_t k, int32_t x0, int32_t x1)
-        : Src(src), K(k), Wm(std::max(src.GetWidth() - 1, 0)), Hm(std::max(src.GetHeight() - 1, 0)),
-          X0(x0), X1(x1) {
-        Ca = ClampX(int64_t(x0) - k);
-        Cb = ClampX(int64_t(x1) + k);
-        const std::size_t n = std::size_t(Cb - Ca + 1);
-        R.assign(n, 0);
-        G.assign(n, 0);
-        B.assign(n, 0);
-        Mean.assign(std::size_t(x1 - x0 + 1), 0);
+        : FSrc(src), FK(k), FWm(std::max(src.GetWidth() - 1, 0)),
+          FHm(std::max(src.GetHeight() - 1, 0)), FX0(x0), FX1(x1) {
+        FCa = ClampX(int64_t(x0) - k);
+        FCb = ClampX(int64_t(x1) + k);
+        const std::size_t n = std::size_t(FCb - FCa + 1);
+        FR.assign(n, 0);
+        FG.assign(n, 0);
+        FB.assign(n, 0);
+        FMean.assign(std::size_t(x1 - x0 + 1), 0);
     }
 
     // Column sums of the rows y - k .. y + k.
     void StartRow(int32_t y) {
         int64_t nLow, nHigh, lo, hi;
-        Split(int64_t(y) - K, int64_t(y) + K, Hm, nLow, nHigh, lo, hi);
-        for (int32_t c = Ca; c <= Cb; ++c) {
+        Split(int64_t(y) - FK, int64_t(y) + FK, FHm, nLow, nHigh, lo, hi);
+        for (int32_t c = FCa; c <= FCb; ++c) {
             uint64_t r = 0, g = 0, b = 0;
-            AddPixel(Src.GetPixel(c, 0), uint64_t(nLow), r, g, b);
-            AddPixel(Src.GetPixel(c, Hm), uint64_t(nHigh), r, g, b);
+            AddPixel(FSrc.GetPixel(c, 0), uint64_t(nLow), r, g, b);
+            AddPixel(FSrc.GetPixel(c, FHm), uint64_t(nHigh), r, g, b);
             for (int64_t yy = lo; yy <= hi; ++yy)
-                AddPixel(Src.GetPixel(c, int32_t(yy)), 1, r, g, b);
-            const std::size_t i = std::size_t(c - Ca);
-            R[i] = r;
-            G[i] = g;
-            B[i] = b;
+                AddPixel(FSrc.GetPixel(c, int32_t(yy)), 1, r, g, b);
+            const std::size_t i = std::size_t(c - FCa);
+            FR[i] = r;
+            FG[i] = g;
+            FB[i] = b;
         }
     }
 
     // Moves the column sums from row y to row y + 1.
     void NextRow(int32_t y) {
-        const int32_t in = ClampY(int64_t(y) + 1 + K), out = ClampY(int64_t(y) - K);
+        const int32_t in = ClampY(int64_t(y) + 1 + FK), out = ClampY(int64_t(y) - FK);
         if (in == out) return;
-        for (int32_t c = Ca; c <= Cb; ++c) {
-            const uint32_t p = Src.GetPixel(c, in), q = Src.GetPixel(c, out);
-            const std::size_t i = std::size_t(c - Ca);
-            R[i] = R[i] + ((p >> 16) & 0xFF) - ((q >> 16) & 0xFF);
-            G[i] = G[i] + ((p >> 8) & 0xFF) - ((q >> 8) & 0xFF);
-            B[i] = B[i] + (p & 0xFF) - (q & 0xFF);
+        for (int32_t c = FCa; c <= FCb; ++c) {
+            const uint32_t p = FSrc.GetPixel(c, in), q = FSrc.GetPixel(c, out);
+            const std::size_t i = std::size_t(c - FCa);
+            FR[i] = FR[i] + ((p >> 16) & 0xFF) - ((q >> 16) & 0xFF);
+            FG[i] = FG[i] + ((p >> 8) & 0xFF) - ((q >> 8) & 0xFF);
+            FB[i] = FB[i] + (p & 0xFF) - (q & 0xFF);
         }
     }
 
     // The opaque box means of the current row for the columns x0 .. x1.
     const std::vector<uint32_t>& RowMeans() {
         int64_t nLeft, nRight, lo, hi;
-        Split(int64_t(X0) - K, int64_t(X0) + K, Wm, nLeft, nRight, lo, hi);
+        Split(int64_t(FX0) - FK, int64_t(FX0) + FK, FWm, nLeft, nRight, lo, hi);
         uint64_t r = 0, g = 0, b = 0;
         if (nLeft > 0) AddColumn(0, uint64_t(nLeft), r, g, b);
-        if (nRight > 0) AddColumn(Wm, uint64_t(nRight), r, g, b);
+        if (nRight > 0) AddColumn(FWm, uint64_t(nRight), r, g, b);
         for (int64_t c = lo; c <= hi; ++c) AddColumn(int32_t(c), 1, r, g, b);
-        const uint64_t n = uint64_t(2 * int64_t(K) + 1) * uint64_t(2 * int64_t(K) + 1);
-        for (int32_t x = X0;; ++x) {
-            Mean[std::size_t(x - X0)] =
+        const uint64_t n = uint64_t(2 * int64_t(FK) + 1) * uint64_t(2 * int64_t(FK) + 1);
+        for (int32_t x = FX0;; ++x) {
+            FMean[std::size_t(x - FX0)] =
                 0xFF000000u | uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
-            if (x == X1) break;
-            const std::size_t in = Index(ClampX(int64_t(x) + 1 + K));
-            const std::size_t out = Index(ClampX(int64_t(x) - K));
-            r = r + R[in] - R[out];
-            g = g + G[in] - G[out];
-            b = b + B[in] - B[out];
+            if (x == FX1) break;
+            const std::size_t in = Index(ClampX(int64_t(x) + 1 + FK));
+            const std::size_t out = Index(ClampX(int64_t(x) - FK));
+            r = r + FR[in] - FR[out];
+            g = g + FG[in] - FG[out];
+            b = b + FB[in] - FB[out];
         }
-        return Mean;
+        return FMean;
     }
 
 private:
-    int32_t ClampX(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, Wm)); }
-    int32_t ClampY(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, Hm)); }
-    std::size_t Index(int32_t c) const { return std::size_t(c - Ca); }
+    int32_t ClampX(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, FWm)); }
+    int32_t ClampY(int64_t v) const { return int32_t(std::clamp<int64_t>(v, 0, FHm)); }
+    std::size_t Index(int32_t c) const { return std::size_t(c - FCa); }
 
     // Splits lo .. hi into the count below 0, the count above last and the range inside.
     static void Split(int64_t from, int64_t to, int64_t last, int64_t& nLow, int64_t& nHigh,
@@ -329,16 +329,16 @@ private:
     }
     void AddColumn(int32_t c, uint64_t times, uint64_t& r, uint64_t& g, uint64_t& b) const {
         const std::size_t i = Index(c);
-        r += R[i] * times;
-        g += G[i] * times;
-        b += B[i] * times;
+        r += FR[i] * times;
+        g += FG[i] * times;
+        b += FB[i] * times;
     }
 
-    const TBlockImage& Src;
-    const int32_t K, Wm, Hm, X0, X1;
-    int32_t Ca = 0, Cb = 0;
-    std::vector<uint64_t> R, G, B;
-    std::vector<uint32_t> Mean;
+    const TBlockImage& FSrc;
+    const int32_t FK, FWm, FHm, FX0, FX1;
+    int32_t FCa = 0, FCb = 0;
+    std::vector<uint64_t> FR, FG, FB;
+    std::vector<uint32_t> FMean;
 };
 
 } // namespace

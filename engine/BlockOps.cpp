@@ -46,7 +46,7 @@ void TBlockChannel::ClearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     ForEachPiece(x, y, w, h,
                  [&](int32_t tx, int32_t ty, int32_t px, int32_t py, int32_t pw, int32_t ph,
                      int32_t, int32_t) {
-                     auto& tile = Tiles[std::size_t(TileSlot(tx, ty))];
+                     auto& tile = FTiles[std::size_t(TileSlot(tx, ty))];
                      if (!tile) return;
                      if (pw == TileSize && ph == TileSize)
                          tile.reset();
@@ -115,7 +115,7 @@ void TBlockImage::BlurMaskedRectTo(TBlockImage& dst, const TBlockChannel& mask, 
                                    int32_t y, int32_t w, int32_t h) const {
     // Positions outside dst's grid are never written, so only the part inside is visited.
     if (!ClipToGrid(dst, x, y, w, h)) return;
-    const int32_t wm = std::max(Width - 1, 0), hm = std::max(Height - 1, 0);
+    const int32_t wm = std::max(FWidth - 1, 0), hm = std::max(FHeight - 1, 0);
     for (int32_t py = y; py < y + h; ++py) {
         const int32_t rows[3] = {std::clamp(py - 1, 0, hm), std::clamp(py, 0, hm),
                                  std::clamp(py + 1, 0, hm)};
@@ -145,44 +145,44 @@ void TBlockImage::BlurMaskedRectTo(TBlockImage& dst, const TBlockChannel& mask, 
 }
 
 void TBlockImage::FlipVertical() {
-    std::vector<uint32_t> column(static_cast<std::size_t>(Height));
-    for (int32_t x = 0; x < Width; ++x) {
-        for (int32_t y = 0; y < Height; ++y) column[std::size_t(y)] = GetPixel(x, y);
-        for (int32_t y = 0; y < Height; ++y) SetPixel(x, y, column[std::size_t(Height - 1 - y)]);
+    std::vector<uint32_t> column(static_cast<std::size_t>(FHeight));
+    for (int32_t x = 0; x < FWidth; ++x) {
+        for (int32_t y = 0; y < FHeight; ++y) column[std::size_t(y)] = GetPixel(x, y);
+        for (int32_t y = 0; y < FHeight; ++y) SetPixel(x, y, column[std::size_t(FHeight - 1 - y)]);
     }
 }
 
 void TBlockImage::FlipHorizontal() {
-    std::vector<uint32_t> row(static_cast<std::size_t>(Width));
-    for (int32_t y = 0; y < Height; ++y) {
-        for (int32_t x = 0; x < Width; ++x) row[std::size_t(x)] = GetPixel(x, y);
-        for (int32_t x = 0; x < Width; ++x) SetPixel(x, y, row[std::size_t(Width - 1 - x)]);
+    std::vector<uint32_t> row(static_cast<std::size_t>(FWidth));
+    for (int32_t y = 0; y < FHeight; ++y) {
+        for (int32_t x = 0; x < FWidth; ++x) row[std::size_t(x)] = GetPixel(x, y);
+        for (int32_t x = 0; x < FWidth; ++x) SetPixel(x, y, row[std::size_t(FWidth - 1 - x)]);
     }
 }
 
 void TBlockImage::Invert() {
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x) SetPixel(x, y, ~GetPixel(x, y));
+    for (int32_t y = 0; y < FHeight; ++y)
+        for (int32_t x = 0; x < FWidth; ++x) SetPixel(x, y, ~GetPixel(x, y));
 }
 
 void TBlockImage::Rotate180To(TBlockImage& dst) const {
     if (&dst == this) {
-        TBlockImage copy(Width, Height);
+        TBlockImage copy(FWidth, FHeight);
         CloneTo(copy);
         copy.Rotate180To(dst);
         return;
     }
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x)
-            dst.SetPixel(x, y, GetPixel(Width - 1 - x, Height - 1 - y));
+    for (int32_t y = 0; y < FHeight; ++y)
+        for (int32_t x = 0; x < FWidth; ++x)
+            dst.SetPixel(x, y, GetPixel(FWidth - 1 - x, FHeight - 1 - y));
 }
 
 void TBlockImage::ShrinkRectTo(TTC& raster, int32_t x, int32_t y, int32_t w, int32_t h) const {
-    const double rx = double(Width) / raster.Width, ry = double(Height) / raster.Height;
+    const double rx = double(FWidth) / raster.Width, ry = double(FHeight) / raster.Height;
     const int64_t kx = Trunc(rx * 1024), ky = Trunc(ry * 1024);
     const int64_t nx = Trunc(rx), ny = Trunc(ry);
     const uint64_t n = uint64_t(nx + 1) * uint64_t(ny + 1);
-    const int32_t wm = std::max(Width - 1, 0), hm = std::max(Height - 1, 0);
+    const int32_t wm = std::max(FWidth - 1, 0), hm = std::max(FHeight - 1, 0);
     const int64_t dx0 = std::max<int64_t>(x, 0),
                   dx1 = std::min<int64_t>(int64_t(x) + w, raster.Width - 1);
     const int64_t dy0 = std::max<int64_t>(y, 0),

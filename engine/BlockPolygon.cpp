@@ -11,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-struct Edge {
+struct TEdge {
     double U1, V1, DU, DV, Lo, Hi;
     // Half the slope where the edge runs along the lines (its span ends move inward
     // by it), else 0.
@@ -21,8 +21,8 @@ struct Edge {
 // Edges that cross every line at the same place: copies of one edge, or upright
 // edges (edges that keep their u) on the same u over the same lines. Numbered in the
 // outline order of their first edges.
-struct Shape {
-    Edge E;
+struct TShape {
+    TEdge E;
     uint64_t Count;
     // outline numbers of the first and the last of the edges
     uint32_t First, Last;
@@ -33,23 +33,23 @@ constexpr int32_t NotUpright = -1;
 
 // A shape's crossing of the current line. An upright shape crosses every line at its
 // u, up to the last line its sample lines reach, UprightTo.
-struct Crossing {
+struct TCrossing {
     double Pos;
     uint32_t Shape;
     int32_t UprightTo;
 };
 
-bool Before(const Crossing& a, const Crossing& b) {
+bool Before(const TCrossing& a, const TCrossing& b) {
     // Without branches: positions repeat often, in no pattern a predictor follows.
     return (a.Pos < b.Pos) | ((a.Pos == b.Pos) & (a.Shape < b.Shape));
 }
 
 // Sorts a list that is almost in order, moving each entry back past those it must
 // precede. Gives up, leaving a reordering of the list, after budget moves.
-bool InsertionSort(std::vector<Crossing>::iterator first, std::vector<Crossing>::iterator last,
+bool InsertionSort(std::vector<TCrossing>::iterator first, std::vector<TCrossing>::iterator last,
                    int64_t budget) {
     for (auto i = first + (first != last); i < last; ++i) {
-        const Crossing c = *i;
+        const TCrossing c = *i;
         auto j = i;
         for (; j > first && Before(c, *(j - 1)); --j) {
             *j = *(j - 1);
@@ -65,7 +65,7 @@ bool InsertionSort(std::vector<Crossing>::iterator first, std::vector<Crossing>:
 
 // The mean of the edge's hits on the sample lines v, v + 0.25, v + 0.5 and v + 0.75;
 // false when it has none.
-bool MeanHit(const Edge& e, double v, double& pos) {
+bool MeanHit(const TEdge& e, double v, double& pos) {
     const auto hit = [&](double s) { return e.U1 + (s - e.V1) * e.DU / e.DV; };
     if (e.DU != 0 && e.Lo <= v && e.Hi >= v + 0.75) {
         double sum = 0;
@@ -96,9 +96,9 @@ bool MeanHit(const Edge& e, double v, double& pos) {
 }
 
 // The edges, given in outline order, grouped into shapes.
-std::vector<Shape> Shapes(const std::vector<Edge>& edges) {
+std::vector<TShape> Shapes(const std::vector<TEdge>& edges) {
     const auto key = [&](uint32_t i) {
-        const Edge& e = edges[i];
+        const TEdge& e = edges[i];
         if (e.DU == 0) return std::array<double, 7>{0, e.U1, e.Lo, e.Hi, 0, 0, 0};
         return std::array<double, 7>{1, e.U1, e.V1, e.DU, e.DV, e.Lo, e.Hi};
     };
@@ -108,10 +108,10 @@ std::vector<Shape> Shapes(const std::vector<Edge>& edges) {
         const auto ka = key(a), kb = key(b);
         return ka < kb || (ka == kb && a < b);
     });
-    std::vector<Shape> shapes;
+    std::vector<TShape> shapes;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && key(order[i]) == key(order[i - 1])) {
-            Shape& s = shapes.back();
+            TShape& s = shapes.back();
             ++s.Count;
             s.Last = order[i];
         } else {
@@ -119,7 +119,7 @@ std::vector<Shape> Shapes(const std::vector<Edge>& edges) {
         }
     }
     std::sort(shapes.begin(), shapes.end(),
-              [](const Shape& a, const Shape& b) { return a.First < b.First; });
+              [](const TShape& a, const TShape& b) { return a.First < b.First; });
     return shapes;
 }
 
@@ -131,13 +131,13 @@ std::vector<Shape> Shapes(const std::vector<Edge>& edges) {
 template <class Spans>
 void CrossingPass(const std::vector<TPoint>& p, bool alongRows, int32_t from, int32_t to,
                   double limit, Spans&& draw) {
-    std::vector<Edge> edges;
+    std::vector<TEdge> edges;
     for (std::size_t m = 0; m + 1 < p.size(); ++m) {
-        Edge e{};
-        e.U1 = alongRows ? p[m].x : p[m].y;
-        e.V1 = alongRows ? p[m].y : p[m].x;
-        const double u2 = alongRows ? p[m + 1].x : p[m + 1].y;
-        double v2 = alongRows ? p[m + 1].y : p[m + 1].x;
+        TEdge e{};
+        e.U1 = alongRows ? p[m].X : p[m].Y;
+        e.V1 = alongRows ? p[m].Y : p[m].X;
+        const double u2 = alongRows ? p[m + 1].X : p[m + 1].Y;
+        double v2 = alongRows ? p[m + 1].Y : p[m + 1].X;
         if (e.V1 == v2) continue;
         // The larger end is lowered so that no sample line meets it.
         if (e.V1 > v2)
@@ -154,17 +154,17 @@ void CrossingPass(const std::vector<TPoint>& p, bool alongRows, int32_t from, in
         e.Inward = flat == alongRows ? du / dv / 2 : 0;
         edges.push_back(e);
     }
-    const std::vector<Shape> shapes = Shapes(edges);
+    const std::vector<TShape> shapes = Shapes(edges);
     std::vector<uint32_t> byStart(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) byStart[i] = uint32_t(i);
     std::sort(byStart.begin(), byStart.end(),
               [&](uint32_t a, uint32_t b) { return shapes[a].E.Lo < shapes[b].E.Lo; });
     const auto crossing = [&](uint32_t s, double pos) {
-        const Edge& e = shapes[s].E;
-        return Crossing{pos, s, e.DU == 0 ? int32_t(std::floor(e.Hi)) : NotUpright};
+        const TEdge& e = shapes[s].E;
+        return TCrossing{pos, s, e.DU == 0 ? int32_t(std::floor(e.Hi)) : NotUpright};
     };
 
-    std::vector<Crossing> list;
+    std::vector<TCrossing> list;
     std::vector<TSpanEnds> spans;
     std::size_t started = 0;
     for (int32_t line = from; line <= to; ++line) {
@@ -175,8 +175,8 @@ void CrossingPass(const std::vector<TPoint>& p, bool alongRows, int32_t from, in
         std::size_t kept = 0;
         bool inOrder = true;
         double pos;
-        for (const Crossing& c : list) {
-            Crossing now = c;
+        for (const TCrossing& c : list) {
+            TCrossing now = c;
             if (line > c.UprightTo) {
                 if (!MeanHit(shapes[c.Shape].E, v, pos)) continue;
                 now.Pos = pos;
@@ -208,11 +208,11 @@ void CrossingPass(const std::vector<TPoint>& p, bool alongRows, int32_t from, in
         double a = 0;
         for (std::size_t i = 0; i < list.size();) {
             const double at = list[i].Pos;
-            const Shape* first = &shapes[list[i].Shape];
-            const Shape* last = first;
+            const TShape* first = &shapes[list[i].Shape];
+            const TShape* last = first;
             uint64_t crossings = 0;
             for (; i < list.size() && list[i].Pos == at; ++i) {
-                const Shape& shape = shapes[list[i].Shape];
+                const TShape& shape = shapes[list[i].Shape];
                 crossings += shape.Count;
                 if (shape.First < first->First) first = &shape;
                 if (shape.Last > last->Last) last = &shape;
@@ -243,24 +243,24 @@ void TBlockChannel::FillPolygon(const TPoint* points, int32_t count) {
     p.push_back(points[0]);
     // Equal neighbours collapse to one point.
     p.erase(std::unique(p.begin(), p.end(),
-                        [](const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }),
+                        [](const TPoint& a, const TPoint& b) { return a.X == b.X && a.Y == b.Y; }),
             p.end());
     if (p.size() < 4) return;
     int32_t minX = 10000, maxX = 0, minY = 10000, maxY = 0;
     for (const TPoint& q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
+        minX = std::min(minX, q.X);
+        maxX = std::max(maxX, q.X);
+        minY = std::min(minY, q.Y);
+        maxY = std::max(maxY, q.Y);
     }
     minX = std::max(minX, 0);
     minY = std::max(minY, 0);
-    maxX = std::min(maxX, Width);
-    maxY = std::min(maxY, Height);
-    CrossingPass(p, true, minY, maxY, Width, [this](int32_t y, const std::vector<TSpanEnds>& s) {
+    maxX = std::min(maxX, FWidth);
+    maxY = std::min(maxY, FHeight);
+    CrossingPass(p, true, minY, maxY, FWidth, [this](int32_t y, const std::vector<TSpanEnds>& s) {
         DrawHSpans(y, 255, s, 1.0f, true);
     });
-    CrossingPass(p, false, minX, maxX, Height, [this](int32_t x, const std::vector<TSpanEnds>& s) {
+    CrossingPass(p, false, minX, maxX, FHeight, [this](int32_t x, const std::vector<TSpanEnds>& s) {
         DrawVSpans(x, 255, s, 1.0f, true);
     });
 }

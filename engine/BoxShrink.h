@@ -14,19 +14,19 @@ namespace velmora {
 template <class Sum> class TBoxShrinkRow {
 public:
     TBoxShrinkRow(std::vector<int64_t> starts, int64_t bx, int32_t wm)
-        : Starts(std::move(starts)), Bx(bx), Wm(wm) {
-        const auto [lo, hi] = std::minmax_element(Starts.begin(), Starts.end());
-        Lo = int32_t(std::clamp<int64_t>(*lo, 0, wm));
-        Hi = int32_t(std::clamp<int64_t>(*hi + bx, 0, wm));
-        for (auto* c : {&A, &R, &G, &B}) c->assign(std::size_t(Hi - Lo + 1), 0);
+        : FStarts(std::move(starts)), FBx(bx), FWm(wm) {
+        const auto [lo, hi] = std::minmax_element(FStarts.begin(), FStarts.end());
+        FLo = int32_t(std::clamp<int64_t>(*lo, 0, wm));
+        FHi = int32_t(std::clamp<int64_t>(*hi + bx, 0, wm));
+        for (auto* c : {&FA, &FR, &FG, &FB}) c->assign(std::size_t(FHi - FLo + 1), 0);
     }
 
     // Source columns First() .. Last() are the ones read.
-    int32_t First() const { return Lo; }
-    int32_t Last() const { return Hi; }
+    int32_t First() const { return FLo; }
+    int32_t Last() const { return FHi; }
 
     void Clear() {
-        for (auto* c : {&A, &R, &G, &B}) std::fill(c->begin(), c->end(), 0u);
+        for (auto* c : {&FA, &FR, &FG, &FB}) std::fill(c->begin(), c->end(), 0u);
     }
     // Adds count pixels of one source row starting at column x, or count times the pixel p.
     void AddPixels(int32_t x, const uint32_t* p, int32_t count) {
@@ -39,14 +39,15 @@ public:
     }
     // Writes each average, divided by n, to dst[0 ..].
     void Store(uint32_t* dst, Sum n) const {
-        for (std::size_t k = 0; k < Starts.size(); ++k) {
+        for (std::size_t k = 0; k < FStarts.size(); ++k) {
             Sum a = 0, r = 0, g = 0, b = 0;
-            for (int64_t j = 0; j <= Bx; ++j) {
-                const std::size_t c = std::size_t(std::clamp<int64_t>(Starts[k] + j, 0, Wm) - Lo);
-                a += A[c];
-                r += R[c];
-                g += G[c];
-                b += B[c];
+            for (int64_t j = 0; j <= FBx; ++j) {
+                const std::size_t c =
+                    std::size_t(std::clamp<int64_t>(FStarts[k] + j, 0, FWm) - FLo);
+                a += FA[c];
+                r += FR[c];
+                g += FG[c];
+                b += FB[c];
             }
             dst[k] = uint32_t(a / n) << 24 | uint32_t(r / n) << 16 | uint32_t(g / n) << 8 |
                      uint32_t(b / n);
@@ -65,15 +66,15 @@ private:
         }
     };
     TColumns At(int32_t x) {
-        const std::size_t o = std::size_t(x - Lo);
-        return {A.data() + o, R.data() + o, G.data() + o, B.data() + o};
+        const std::size_t o = std::size_t(x - FLo);
+        return {FA.data() + o, FR.data() + o, FG.data() + o, FB.data() + o};
     }
 
-    std::vector<int64_t> Starts;
-    int64_t Bx;
-    int32_t Wm;
-    int32_t Lo = 0, Hi = 0;
-    std::vector<uint32_t> A, R, G, B;
+    std::vector<int64_t> FStarts;
+    int64_t FBx;
+    int32_t FWm;
+    int32_t FLo = 0, FHi = 0;
+    std::vector<uint32_t> FA, FR, FG, FB;
 };
 
 } // namespace velmora

@@ -127,12 +127,12 @@ void GetPointsBounds(const TPoint* points, int32_t count, int32_t& x, int32_t& y
         x = y = w = h = 0;
         return;
     }
-    int32_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
     for (int32_t i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
+        minX = std::min(minX, points[i].X);
+        maxX = std::max(maxX, points[i].X);
+        minY = std::min(minY, points[i].Y);
+        maxY = std::max(maxY, points[i].Y);
     }
     x = minX - 2;
     y = minY - 2;

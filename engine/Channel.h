@@ -155,7 +155,7 @@ inline uint8_t LerpStep(uint8_t o, uint8_t v, uint8_t a) {
 }
 
 struct TPoint {
-    int32_t x, y;
+    int32_t X, Y;
 };
 
 void SwapInt(int32_t& a, int32_t& b);

@@ -8,32 +8,32 @@
 
 namespace velmora {
 
-// A disc of squared radius r2 centred at the origin; cells are given by their corner
+// A disc of squared radius R2 centred at the origin; cells are given by their corner
 // (ax, ay) and side s.
 struct TDiscCover {
-    int64_t r2;
+    int64_t R2;
     // 0 when every corner of the cell (ax, ay) .. (ax + s, ay + s) is inside, 4 when all are out.
     int Outside(int64_t ax, int64_t ay, int64_t s) const {
-        auto out = [&](int64_t px, int64_t py) { return px * px + py * py >= r2; };
+        auto out = [&](int64_t px, int64_t py) { return px * px + py * py >= R2; };
         return int(out(ax, ay)) + int(out(ax + s, ay)) + int(out(ax, ay + s)) +
                int(out(ax + s, ay + s));
     }
     // The soft fall-off at (ax, ay): 255 at the centre, 0 from the rim on.
     int64_t Falloff(int64_t ax, int64_t ay) const {
-        return std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / r2);
+        return std::max<int64_t>(0, 255 - ((ax * ax + ay * ay) * 255) / R2);
     }
     // Samples of the s x s grid from (ax, ay) that lie inside.
     int64_t Samples(int64_t ax, int64_t ay, int64_t s) const {
         int64_t count = 0;
         for (int64_t i = 0; i < s; ++i)
             for (int64_t j = 0; j < s; ++j)
-                if ((ax + j) * (ax + j) + (ay + i) * (ay + i) < r2) ++count;
+                if ((ax + j) * (ax + j) + (ay + i) * (ay + i) < R2) ++count;
         return count;
     }
-    // The largest a >= 0 with a * a + v * v < r2: the points (u, v) inside are those with
+    // The largest a >= 0 with a * a + v * v < R2: the points (u, v) inside are those with
     // |u| <= HalfWidth(v); -1 when there are none.
     int64_t HalfWidth(int64_t v) const {
-        const int64_t t = r2 - v * v;
+        const int64_t t = R2 - v * v;
         if (t <= 0) return -1;
         auto a = int64_t(std::sqrt(double(t)));
         while (a > 0 && a * a >= t) --a;
@@ -47,11 +47,11 @@ struct TDiscCover {
 class TDiscLines {
 public:
     TDiscLines(const TDiscCover& disc, int64_t first, int64_t count)
-        : First(first), Heap(count > Small ? std::size_t(count) : 0) {
-        int64_t* m = Heap.empty() ? Stack : Heap.data();
+        : FFirst(first), FHeap(count > Small ? std::size_t(count) : 0) {
+        int64_t* m = FHeap.empty() ? FStack : FHeap.data();
         int64_t a = disc.HalfWidth(first);
         for (int64_t k = 0; k < count; ++k) {
-            const int64_t v = first + k, t = disc.r2 - v * v;
+            const int64_t v = first + k, t = disc.R2 - v * v;
             if (t <= 0) {
                 a = -1;
             } else {
@@ -67,14 +67,14 @@ public:
     }
     // The half-widths from the line v on.
     const int64_t* From(int64_t v) const {
-        return (Heap.empty() ? Stack : Heap.data()) + (v - First);
+        return (FHeap.empty() ? FStack : FHeap.data()) + (v - FFirst);
     }
 
 private:
     static constexpr int64_t Small = 128;
-    int64_t First;
-    int64_t Stack[Small];
-    std::vector<int64_t> Heap;
+    int64_t FFirst;
+    int64_t FStack[Small];
+    std::vector<int64_t> FHeap;
 };
 
 // One row of cells of side S whose corners lie on the line ay: the same answers as
@@ -84,25 +84,25 @@ template <int64_t S> class TDiscRow {
 public:
     TDiscRow(const TDiscLines& lines, int64_t ay) {
         const int64_t* m = lines.From(ay);
-        for (int64_t k = 0; k <= S; ++k) M[k] = m[k];
+        for (int64_t k = 0; k <= S; ++k) FM[k] = m[k];
     }
     int Outside(int64_t ax) const {
-        return Out(ax, M[0]) + Out(ax + S, M[0]) + Out(ax, M[S]) + Out(ax + S, M[S]);
+        return Out(ax, FM[0]) + Out(ax + S, FM[0]) + Out(ax, FM[S]) + Out(ax + S, FM[S]);
     }
     int64_t Samples(int64_t ax) const {
         int64_t count = 0;
         for (int64_t k = 0; k < S; ++k)
-            count += std::max<int64_t>(0, std::min(ax + S - 1, M[k]) - std::max(ax, -M[k]) + 1);
+            count += std::max<int64_t>(0, std::min(ax + S - 1, FM[k]) - std::max(ax, -FM[k]) + 1);
         return count;
     }
     // Cells with every corner inside have ax in -Inner() .. Inner() - S; cells with a
     // corner inside have ax in -Outer() - S .. Outer().
-    int64_t Inner() const { return std::min(M[0], M[S]); }
-    int64_t Outer() const { return std::max(M[0], M[S]); }
+    int64_t Inner() const { return std::min(FM[0], FM[S]); }
+    int64_t Outer() const { return std::max(FM[0], FM[S]); }
 
 private:
     static int Out(int64_t v, int64_t m) { return v < -m || v > m ? 1 : 0; }
-    int64_t M[S + 1] = {};
+    int64_t FM[S + 1] = {};
 };
 
 // The cells x (side S, corners at S * x - origin) whose corner lies in lo .. hi:

@@ -375,8 +375,8 @@ bool TEventPacket::RecordPolygon(uint16_t code, int32_t layer, const TPoint* poi
     if (color) WriteColor(color[0], color[1], color[2]);
     Stream.WriteWord(uint16_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        WriteS16(points[i].x);
-        WriteS16(points[i].y);
+        WriteS16(points[i].X);
+        WriteS16(points[i].Y);
     }
     return true;
 }
@@ -577,8 +577,8 @@ bool TEventPacket::ReadPolygon(int32_t fixed, uint8_t& layer, std::vector<TPoint
     if (color) GetColor(p + 1, color[0], color[1], color[2]);
     points.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        points[size_t(i)].x = GetS16(xy + 4 * i);
-        points[size_t(i)].y = GetS16(xy + 4 * i + 2);
+        points[size_t(i)].X = GetS16(xy + 4 * i);
+        points[size_t(i)].Y = GetS16(xy + 4 * i + 2);
     }
     return true;
 }

@@ -36,7 +36,7 @@ void TLayer::SetMode(uint8_t mode) {
 void TLayer::ClearUndo() {
     for (TBlockImage& entry : UndoImages) entry.SetSize(4, 4);
     UndoOrigins.fill({0, 0});
-    UndoSizes.fill({0, 0});
+    FUndoSizes.fill({0, 0});
     UndoCount = 0;
     UndoTop = 0;
 }
@@ -49,7 +49,7 @@ TBlockImage& TLayer::NextEntry(int32_t x, int32_t y, int32_t w, int32_t h) {
     entry.SetSize(w, h);
     entry.SetBackColor(NeutralColor());
     UndoOrigins[top] = {x, y};
-    UndoSizes[top] = {w, h};
+    FUndoSizes[top] = {w, h};
     return entry;
 }
 
@@ -70,27 +70,27 @@ void TLayer::PushUndoRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 TRect TLayer::GetUndoRect(int32_t entry) const {
     const auto e = std::size_t(Entry(entry));
-    return {UndoOrigins[e].x, UndoOrigins[e].y, UndoSizes[e].x, UndoSizes[e].y};
+    return {UndoOrigins[e].X, UndoOrigins[e].Y, FUndoSizes[e].X, FUndoSizes[e].Y};
 }
 
 TRect TLayer::PopUndo(TBlockImage* second) {
     UndoCount = std::max(UndoCount - 1, 0);
     TBlockImage& entry = UndoImages[std::size_t(UndoTop)];
     const TRect r = GetUndoRect(UndoTop);
-    if (r.w > 0 && r.h > 0) {
+    if (r.W > 0 && r.H > 0) {
         // The drop's tile range counts whole tiles from the box's first one; one more tile
         // reaches the box's last column and row when the box straddles a tile border.
-        const int32_t dw = r.w + TileSize, dh = r.h + TileSize;
-        entry.CopyRectTo(Image, 0, 0, r.w, r.h, r.x, r.y);
-        Image.DropPlainTilesInRect(r.x, r.y, dw, dh);
+        const int32_t dw = r.W + TileSize, dh = r.H + TileSize;
+        entry.CopyRectTo(Image, 0, 0, r.W, r.H, r.X, r.Y);
+        Image.DropPlainTilesInRect(r.X, r.Y, dw, dh);
         if (second != nullptr) {
-            entry.CopyRectTo(*second, 0, 0, r.w, r.h, r.x, r.y);
-            second->DropPlainTilesInRect(r.x, r.y, dw, dh);
+            entry.CopyRectTo(*second, 0, 0, r.W, r.H, r.X, r.Y);
+            second->DropPlainTilesInRect(r.X, r.Y, dw, dh);
         }
     }
     entry.SetSize(4, 4);
     UndoOrigins[std::size_t(UndoTop)] = {0, 0};
-    UndoSizes[std::size_t(UndoTop)] = {0, 0};
+    FUndoSizes[std::size_t(UndoTop)] = {0, 0};
     UndoTop = Entry(UndoTop - 1);
     return r;
 }
@@ -105,21 +105,21 @@ TPoint ThumbnailSizeOf(int32_t width, int32_t height) {
 
 void TLayer::SizeThumbnail() {
     const TPoint size = ThumbnailSizeOf(GetWidth(), GetHeight());
-    Thumbnail.SetSize(size.x, size.y);
+    Thumbnail.SetSize(size.X, size.Y);
     Thumbnail.Fill(0xFFFFFFFF);
-    ThumbnailFilled = true;
+    FThumbnailFilled = true;
 }
 
 void TLayer::SetThumbnail(TTC thumbnail) {
     Thumbnail = std::move(thumbnail);
-    ThumbnailFilled = false;
+    FThumbnailFilled = false;
 }
 
 void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (GetWidth() <= 0 || GetHeight() <= 0 || w < 1 || h < 1) return;
-    if (ThumbnailFilled) {
+    if (FThumbnailFilled) {
         Image.ShrinkTo(Thumbnail);
-        ThumbnailFilled = false;
+        FThumbnailFilled = false;
         return;
     }
     int32_t x0, x1, y0, y1;
@@ -130,7 +130,7 @@ void TLayer::UpdateThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void TLayer::UpdateThumbnailCells(const TShrinkCells& cells) {
     if (GetWidth() <= 0 || GetHeight() <= 0) return;
-    if (ThumbnailFilled) {
+    if (FThumbnailFilled) {
         UpdateThumbnail();
         return;
     }
@@ -143,7 +143,7 @@ void TLayer::Assign(TLayer& target) const {
     Image.CloneTo(target.Image);
     target.Thumbnail.SetSize(Thumbnail.Width, Thumbnail.Height);
     Thumbnail.CopyTo(target.Thumbnail, 0, 0);
-    target.ThumbnailFilled = ThumbnailFilled;
+    target.FThumbnailFilled = FThumbnailFilled;
     target.Opacity = Opacity;
     target.Visible = Visible;
     target.SetMode(Mode);
@@ -151,7 +151,7 @@ void TLayer::Assign(TLayer& target) const {
         target.UndoImages[i].SetSize(UndoImages[i].GetWidth(), UndoImages[i].GetHeight());
         UndoImages[i].CloneTo(target.UndoImages[i]);
         target.UndoOrigins[i] = UndoOrigins[i];
-        target.UndoSizes[i] = UndoSizes[i];
+        target.FUndoSizes[i] = FUndoSizes[i];
     }
     target.UndoTop = UndoTop;
     target.UndoCount = UndoCount;
@@ -160,7 +160,7 @@ void TLayer::Assign(TLayer& target) const {
 void TLayer::Clear() {
     Image.FreeTiles();
     Thumbnail.Fill(NeutralColor() | 0xFF000000u);
-    ThumbnailFilled = true;
+    FThumbnailFilled = true;
 }
 
 void TLayer::Fill(SelectionSlot slot, uint32_t colour) {

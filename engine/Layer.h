@@ -28,7 +28,7 @@ constexpr int32_t UndoDepth = 8;
 constexpr int32_t ThumbnailSide = 46;
 
 struct TRect {
-    int32_t x = 0, y = 0, w = 0, h = 0;
+    int32_t X = 0, Y = 0, W = 0, H = 0;
     bool operator==(const TRect&) const = default;
 };
 
@@ -115,7 +115,7 @@ private:
     TBlockImage& NextEntry(int32_t x, int32_t y, int32_t w, int32_t h);
 
     // The thumbnail holds a fill (SizeThumbnail, Clear), not a reduction of the image.
-    bool ThumbnailFilled = true;
+    bool FThumbnailFilled = true;
     uint8_t Visible = 1;
     uint8_t Opacity = 255;
     uint8_t Mode = ModeMultiply;
@@ -125,7 +125,7 @@ private:
     std::array<TPoint, UndoDepth> UndoOrigins{};
     // Stored size of each entry; an entry picture holds at most MaxBlockSide per side,
     // one less than the tiled area of the largest canvas.
-    std::array<TPoint, UndoDepth> UndoSizes{};
+    std::array<TPoint, UndoDepth> FUndoSizes{};
 };
 
 } // namespace velmora

@@ -29,23 +29,23 @@ void TLayerMng::SetSize(int32_t width, int32_t height) {
 }
 
 void TLayerMng::SetPaperColor(uint32_t colour) {
-    if (colour != PaperColor) PaperChanged = ++ChangeClock;
+    if (colour != PaperColor) FPaperChanged = ++FChangeClock;
     PaperColor = colour;
 }
 
 void TLayerMng::NoteChanged(int32_t index) {
-    if (index >= 0 && index < MaxLayers) LayerChangedAt[std::size_t(index)] = ++ChangeClock;
+    if (index >= 0 && index < MaxLayers) FLayerChangedAt[std::size_t(index)] = ++FChangeClock;
 }
 
 void TLayerMng::NoteAllChanged() {
-    ++ChangeClock;
-    LayerChangedAt.fill(ChangeClock);
+    ++FChangeClock;
+    FLayerChangedAt.fill(FChangeClock);
 }
 
 uint64_t TLayerMng::ChangedBelow(int32_t index) const {
-    uint64_t newest = PaperChanged;
+    uint64_t newest = FPaperChanged;
     for (int32_t i = 0; i < std::min(index, MaxLayers); ++i)
-        newest = std::max(newest, LayerChangedAt[std::size_t(i)]);
+        newest = std::max(newest, FLayerChangedAt[std::size_t(i)]);
     return newest;
 }
 
@@ -242,7 +242,7 @@ void TLayerMng::LayerChanged(int32_t index, const TRect& changed) {
     TLayer& layer = L(index);
     TShrinkCells cells;
     cells.Reset(Width, Height, layer.Thumbnail.Width, layer.Thumbnail.Height);
-    cells.Mark(changed.x, changed.y, changed.w, changed.h);
+    cells.Mark(changed.X, changed.Y, changed.W, changed.H);
     // A dropped tile reads its pixels' alpha bytes as the background's.
     layer.Image.DropPlainTiles([&](int32_t tx, int32_t ty) {
         cells.Mark(tx * TileSize, ty * TileSize, TileSize, TileSize);
@@ -273,9 +273,9 @@ TRect TLayerMng::Undo(int32_t index) {
     const TRect r = L(index).PopUndo(WorkCache.FindImage(index));
     NoteChanged(index);
     // The pop also drops plain tiles up to a tile around the rectangle.
-    if (r.w > 0 && r.h > 0)
-        L(index).UpdateThumbnailRect(r.x - 2 * TileSize, r.y - 2 * TileSize, r.w + 4 * TileSize,
-                                     r.h + 4 * TileSize);
+    if (r.W > 0 && r.H > 0)
+        L(index).UpdateThumbnailRect(r.X - 2 * TileSize, r.Y - 2 * TileSize, r.W + 4 * TileSize,
+                                     r.H + 4 * TileSize);
     return r;
 }
 

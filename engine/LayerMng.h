@@ -122,7 +122,7 @@ public:
     uint64_t ChangedBelow(int32_t index) const;
     // The newest change of the layer at index.
     uint64_t ChangedAt(int32_t index) const {
-        return index >= 0 && index < MaxLayers ? LayerChangedAt[std::size_t(index)] : 0;
+        return index >= 0 && index < MaxLayers ? FLayerChangedAt[std::size_t(index)] : 0;
     }
 
 private:
@@ -149,9 +149,9 @@ private:
     int32_t ActiveIndex = 0;
     TFlowImage WorkCache;
     std::array<std::unique_ptr<TLayer>, MaxLayers> Layers;
-    uint64_t ChangeClock = 0;
-    uint64_t PaperChanged = 0;
-    std::array<uint64_t, MaxLayers> LayerChangedAt{};
+    uint64_t FChangeClock = 0;
+    uint64_t FPaperChanged = 0;
+    std::array<uint64_t, MaxLayers> FLayerChangedAt{};
 };
 
 } // namespace velmora

@@ -174,19 +174,19 @@ void Prefetch(const TTC* tile) {
 bool TPaper::KeepBelow(int32_t index) {
     // Nothing lies below the bottom layer but the paper.
     if (index < 1 || SlotOwner(index) == nullptr) return false;
-    if (Below.GetLayer() < 0)
-        Below.Claim(index, Composite.Width, Composite.Height, Layers->ChangedBelow(index));
-    if (Below.GetLayer() != index) return false;
-    Below.Follow(Layers->ChangedBelow(index));
+    if (FBelow.GetLayer() < 0)
+        FBelow.Claim(index, Composite.Width, Composite.Height, Layers->ChangedBelow(index));
+    if (FBelow.GetLayer() != index) return false;
+    FBelow.Follow(Layers->ChangedBelow(index));
     return true;
 }
 
 const TTC& TPaper::BelowCell(int32_t tx, int32_t ty) {
-    if (const TTC* cell = Below.Find(tx, ty)) return *cell;
-    TTC& cell = Below.Make(tx, ty);
+    if (const TTC* cell = FBelow.Find(tx, ty)) return *cell;
+    TTC& cell = FBelow.Make(tx, ty);
     cell.Fill(Layers->GetPaperColor() | 0xFF000000u);
     // The tiles stream from memory: the one after next comes in while one is blended.
-    const int32_t below = Below.GetLayer();
+    const int32_t below = FBelow.GetLayer();
     auto prefetch = [&](int32_t i) {
         if (i < below) Prefetch(Layers->GetImage(i)->GetTile(tx, ty));
     };
@@ -202,14 +202,14 @@ const TTC& TPaper::BelowCell(int32_t tx, int32_t ty) {
 }
 
 void TPaper::ReleaseBelow(int32_t index) {
-    if (Below.GetLayer() == index) Below.Release();
+    if (FBelow.GetLayer() == index) FBelow.Release();
 }
 
 void TPaper::CompositeRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t index,
                            const TBlockImage* work, bool below) {
     // Block by block of the tile grid, in a block-sized raster that stays in the
     // cache while every layer goes over it; then the block goes to the composite.
-    TTC& block = CompositeBlock;
+    TTC& block = FCompositeBlock;
     const uint32_t paper = Layers->GetPaperColor() | 0xFF000000u;
     const int32_t last = Layers->GetLastIndex();
     auto sourceOf = [&](int32_t i) -> const TBlockImage& {
@@ -354,7 +354,7 @@ std::unique_ptr<TPaper::TOpenStroke> TPaper::TakeOpen(const TStroke& stroke) {
 
 void TPaper::ForgetStrokes() {
     for (auto& open : FOpen) open.reset();
-    Below.Release();
+    FBelow.Release();
 }
 
 bool TPaper::StrokeHasSlot(const TStroke& stroke) const {
@@ -427,16 +427,16 @@ TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
     TBlockChannel* coverage = cache.FindChannel(index);
     const TRect box = StrokeBox(open->Brush, layer.Image);
     // One undo entry per stroke, an empty one when it laid no dab.
-    Layers->PushUndoRect(index, box.x, box.y, box.w, box.h);
-    if (work != nullptr && box.w > 0) {
+    Layers->PushUndoRect(index, box.X, box.Y, box.W, box.H);
+    if (work != nullptr && box.W > 0) {
         Commit(*open, *work, layer.Image, box);
         Layers->NoteChanged(index);
     }
-    if (coverage != nullptr && box.w > 0) coverage->ClearRect(box.x, box.y, box.w, box.h);
+    if (coverage != nullptr && box.W > 0) coverage->ClearRect(box.X, box.Y, box.W, box.H);
     cache.SetLock(index, 0);
-    if (box.w > 0) layer.UpdateThumbnailCells(open->Thumbnail);
-    if (NetState == nsNetworking && box.w > 0)
-        RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
+    if (box.W > 0) layer.UpdateThumbnailCells(open->Thumbnail);
+    if (NetState == nsNetworking && box.W > 0)
+        RefreshRect(window, open->Brush, box.X, box.Y, box.X + box.W, box.Y + box.H);
     return box;
 }
 
@@ -452,7 +452,7 @@ void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
     cache.Refresh(index, *Layers->GetImage(index));
     if (TBlockChannel* coverage = cache.FindChannel(index)) coverage->FreeTiles();
     const TRect box = StrokeBox(open->Brush, *Layers->GetImage(index));
-    if (box.w > 0) RefreshRect(window, open->Brush, box.x, box.y, box.x + box.w, box.y + box.h);
+    if (box.W > 0) RefreshRect(window, open->Brush, box.X, box.Y, box.X + box.W, box.Y + box.H);
 }
 
 void TPaper::Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& image,
@@ -460,28 +460,28 @@ void TPaper::Commit(const TOpenStroke& open, TBlockImage& work, TBlockImage& ima
     const int32_t columns = image.GridColumns();
     const int32_t width = image.GetWidth(), height = image.GetHeight();
     const bool whole = Layers->ChangedAt(open.Layer) != open.LayerStamp;
-    for (int32_t ty = TBlock::TileOf(box.y); ty <= TBlock::TileOf(box.y + box.h - 1); ++ty) {
-        for (int32_t tx = TBlock::TileOf(box.x); tx <= TBlock::TileOf(box.x + box.w - 1); ++tx) {
+    for (int32_t ty = TBlock::TileOf(box.Y); ty <= TBlock::TileOf(box.Y + box.H - 1); ++ty) {
+        for (int32_t tx = TBlock::TileOf(box.X); tx <= TBlock::TileOf(box.X + box.W - 1); ++tx) {
             if (!whole &&
                 !open.PaintedTiles[std::size_t(ty) * std::size_t(columns) + std::size_t(tx)])
                 continue;
-            int32_t x = std::max(box.x, tx * TileSize), y = std::max(box.y, ty * TileSize);
-            const int32_t x1 = std::min({box.x + box.w, (tx + 1) * TileSize, width});
-            const int32_t y1 = std::min({box.y + box.h, (ty + 1) * TileSize, height});
+            int32_t x = std::max(box.X, tx * TileSize), y = std::max(box.Y, ty * TileSize);
+            const int32_t x1 = std::min({box.X + box.W, (tx + 1) * TileSize, width});
+            const int32_t y1 = std::min({box.Y + box.H, (ty + 1) * TileSize, height});
             if (x1 > x && y1 > y) work.CopyRectTo(image, x, y, x1 - x, y1 - y, x, y);
         }
     }
     // Dabs that reached past the canvas left pixels in the working image's margin; the
     // layer holds none there, and the working image follows it: its tiles wholly past
     // the canvas go, and the rest of the margin takes the layer's pixels.
-    for (int32_t ty = TBlock::TileOf(box.y); ty <= TBlock::TileOf(box.y + box.h - 1); ++ty)
-        for (int32_t tx = TBlock::TileOf(box.x); tx <= TBlock::TileOf(box.x + box.w - 1); ++tx)
+    for (int32_t ty = TBlock::TileOf(box.Y); ty <= TBlock::TileOf(box.Y + box.H - 1); ++ty)
+        for (int32_t tx = TBlock::TileOf(box.X); tx <= TBlock::TileOf(box.X + box.W - 1); ++tx)
             if (tx * TileSize >= width || ty * TileSize >= height) work.FreeTile(tx, ty);
-    const TRect strips[2] = {{width, box.y, box.x + box.w - width, box.h},
-                             {box.x, height, box.w, box.y + box.h - height}};
+    const TRect strips[2] = {{width, box.Y, box.X + box.W - width, box.H},
+                             {box.X, height, box.W, box.Y + box.H - height}};
     for (TRect s : strips)
-        if (ClipFillRect(work.GridWidth(), work.GridHeight(), s.x, s.y, s.w, s.h))
-            image.CopyRectTo(work, s.x, s.y, s.w, s.h, s.x, s.y);
+        if (ClipFillRect(work.GridWidth(), work.GridHeight(), s.X, s.Y, s.W, s.H))
+            image.CopyRectTo(work, s.X, s.Y, s.W, s.H, s.X, s.Y);
 }
 
 void TPaper::ShowPainted(IPaintTarget* window, TOpenStroke& open, int32_t left, int32_t top,

@@ -117,7 +117,7 @@ public:
     bool StrokeHasSlot(const TStroke& stroke) const;
     bool AnyStrokeOpen() const;
     // Cells of the composite kept below an open stroke's layer.
-    const TBelowComposite& GetBelow() const { return Below; }
+    const TBelowComposite& GetBelow() const { return FBelow; }
     // Recomputes (pen, new blur), composites and paints the box (right and bottom
     // exclusive) touched by the stroke.
     void RefreshStrokeRect(IPaintTarget* window, const TStroke& stroke, int32_t left, int32_t top,
@@ -217,9 +217,9 @@ private:
 
     std::array<std::unique_ptr<TOpenStroke>, MaxOpenStrokes> FOpen;
     // The composite below the layer of one open stroke, while that stroke is open.
-    TBelowComposite Below;
+    TBelowComposite FBelow;
     // The block-sized raster CompositeRect blends in, kept to spare an allocation per call.
-    TTC CompositeBlock{TileSize, TileSize};
+    TTC FCompositeBlock{TileSize, TileSize};
 };
 
 } // namespace velmora

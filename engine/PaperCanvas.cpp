@@ -30,7 +30,7 @@ int32_t RecordedCoord(int32_t v) {
 
 void TPaper::ResizeCanvas(int32_t width, int32_t height) {
     if (!IsCanvasSize(width, height)) return;
-    Below.Release();
+    FBelow.Release();
     Composite.SetSize(width, height);
     Composite.Fill(0xFFFFFF);
     if (Selection) Selection->Resize(width, height);

@@ -20,30 +20,30 @@ namespace {
 // back at one pixel only, which is all the block rules need.
 class TPixelCoder {
 public:
-    explicit TPixelCoder(std::vector<uint8_t>& out) : Out(out) {}
+    explicit TPixelCoder(std::vector<uint8_t>& out) : FOut(out) {}
 
     void Put(uint32_t colour) {
-        switch (State) {
+        switch (FState) {
         case TState::Empty:
             Start(colour);
             break;
         case TState::One:
-            if (colour == Last) {
-                State = TState::Run;
-                Count = 2;
+            if (colour == FLast) {
+                FState = TState::Run;
+                FCount = 2;
             } else {
-                State = TState::Literal;
-                ControlAt = Out.size();
-                Out.push_back(0);
-                PutColour(Last);
+                FState = TState::Literal;
+                FControlAt = FOut.size();
+                FOut.push_back(0);
+                PutColour(FLast);
                 PutColour(colour);
-                Count = 2;
-                Last = colour;
+                FCount = 2;
+                FLast = colour;
             }
             break;
         case TState::Run:
-            if (colour == Last && Count < MaxCodeBlock) {
-                ++Count;
+            if (colour == FLast && FCount < MaxCodeBlock) {
+                ++FCount;
             } else {
                 CloseBlock();
                 Start(colour);
@@ -51,10 +51,10 @@ public:
             break;
         case TState::Literal:
             // A pixel equal to its predecessor ends the block and opens the next.
-            if (colour != Last && Count < MaxCodeBlock) {
+            if (colour != FLast && FCount < MaxCodeBlock) {
                 PutColour(colour);
-                ++Count;
-                Last = colour;
+                ++FCount;
+                FLast = colour;
             } else {
                 CloseBlock();
                 Start(colour);
@@ -64,38 +64,38 @@ public:
     }
 
     void Finish() {
-        if (State == TState::One) Count = 1, State = TState::Run;
+        if (FState == TState::One) FCount = 1, FState = TState::Run;
         CloseBlock();
-        State = TState::Empty;
+        FState = TState::Empty;
     }
 
 private:
     enum class TState { Empty, One, Run, Literal };
 
     void Start(uint32_t colour) {
-        State = TState::One;
-        Last = colour;
+        FState = TState::One;
+        FLast = colour;
     }
     void PutColour(uint32_t c) {
-        Out.push_back(uint8_t(c >> 16));
-        Out.push_back(uint8_t(c >> 8));
-        Out.push_back(uint8_t(c));
+        FOut.push_back(uint8_t(c >> 16));
+        FOut.push_back(uint8_t(c >> 8));
+        FOut.push_back(uint8_t(c));
     }
     void CloseBlock() {
-        if (State == TState::Run) {
-            Out.push_back(uint8_t(Count));
-            PutColour(Last);
-        } else if (State == TState::Literal) {
-            Out[ControlAt] = uint8_t(255 - Count);
+        if (FState == TState::Run) {
+            FOut.push_back(uint8_t(FCount));
+            PutColour(FLast);
+        } else if (FState == TState::Literal) {
+            FOut[FControlAt] = uint8_t(255 - FCount);
         }
     }
 
-    std::vector<uint8_t>& Out;
-    TState State = TState::Empty;
+    std::vector<uint8_t>& FOut;
+    TState FState = TState::Empty;
     // The pending pixel (One), the run's colour (Run) or the block's last pixel (Literal).
-    uint32_t Last = 0;
-    int32_t Count = 0;
-    std::size_t ControlAt = 0;
+    uint32_t FLast = 0;
+    int32_t FCount = 0;
+    std::size_t FControlAt = 0;
 };
 
 uint32_t ColourAt(const uint8_t* p) {
@@ -113,20 +113,20 @@ struct TRowPiece {
 template <class Piece> class TFileOrderWriter {
 public:
     TFileOrderWriter(int32_t width, int32_t height, Piece piece)
-        : Width(width), Height(height), Total(int64_t(width) * height), GetPiece(piece) {}
+        : FWidth(width), FHeight(height), FTotal(int64_t(width) * height), FGetPiece(piece) {}
 
-    bool Full() const { return Done >= Total; }
-    int64_t Written() const { return Done; }
+    bool Full() const { return FDone >= FTotal; }
+    int64_t Written() const { return FDone; }
 
     void Put(uint32_t colour, int64_t count) {
-        count = std::min(count, Total - Done);
-        Done += count;
+        count = std::min(count, FTotal - FDone);
+        FDone += count;
         while (count > 0) {
-            if (Left == 0) NextPiece();
-            const int32_t span = int32_t(std::min<int64_t>(count, Left));
-            std::fill_n(At, span, colour);
-            At += span;
-            Left -= span;
+            if (FLeft == 0) NextPiece();
+            const int32_t span = int32_t(std::min<int64_t>(count, FLeft));
+            std::fill_n(FAt, span, colour);
+            FAt += span;
+            FLeft -= span;
             count -= span;
         }
     }
@@ -138,20 +138,20 @@ public:
 
 private:
     void NextPiece() {
-        if (X == Width) X = 0, ++Line;
-        const TRowPiece p = GetPiece(X, Height - 1 - Line);
-        At = p.At;
-        Left = p.Length;
-        X += p.Length;
+        if (FX == FWidth) FX = 0, ++FLine;
+        const TRowPiece p = FGetPiece(FX, FHeight - 1 - FLine);
+        FAt = p.At;
+        FLeft = p.Length;
+        FX += p.Length;
     }
 
-    int32_t Width, Height;
-    int64_t Total;
-    Piece GetPiece;
-    int64_t Done = 0;
-    int32_t X = 0, Line = 0;
-    uint32_t* At = nullptr;
-    int32_t Left = 0;
+    int32_t FWidth, FHeight;
+    int64_t FTotal;
+    Piece FGetPiece;
+    int64_t FDone = 0;
+    int32_t FX = 0, FLine = 0;
+    uint32_t* FAt = nullptr;
+    int32_t FLeft = 0;
 };
 
 } // namespace
@@ -516,7 +516,7 @@ bool ReadDocument(const std::string& path, TDocData& doc) {
         layer.Image.SetSize(doc.Width, doc.Height);
         layer.Image.SetBackColor(NeutralColorOf(layer.Mode));
         const TPoint thumbnail = ThumbnailSizeOf(doc.Width, doc.Height);
-        layer.Thumbnail.SetSize(thumbnail.x, thumbnail.y);
+        layer.Thumbnail.SetSize(thumbnail.X, thumbnail.Y);
         DecodeLayer(code.data(), codeBytes, layer.Image, layer.Thumbnail);
     }
 

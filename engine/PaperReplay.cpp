@@ -30,8 +30,8 @@ bool MayChange(const TPaper& paper, int32_t layer, const TLayerRange& sender) {
 }
 
 void ShowRect(TPaper& paper, IPaintTarget* window, const TRect& r) {
-    paper.RecompositeRect(r.x, r.y, r.w, r.h);
-    paper.PaintRect(window, r.x, r.y, r.w, r.h);
+    paper.RecompositeRect(r.X, r.Y, r.W, r.H);
+    paper.PaintRect(window, r.X, r.Y, r.W, r.H);
 }
 
 // What applying an event came to.
@@ -258,7 +258,7 @@ TRect TPaper::EraseRect(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t 
     if (!HasCanvas() || !Layers->IsIndex(layer) || w < 0 || h < 0) return {};
     Layers->PushUndoRect(layer, x, y, w, h);
     const TRect r = ClipToCanvas(*this, x, y, w, h);
-    if (r.w > 0) Layers->EraseRect(layer, r.x, r.y, r.w, r.h);
+    if (r.W > 0) Layers->EraseRect(layer, r.X, r.Y, r.W, r.H);
     return r;
 }
 
@@ -266,7 +266,7 @@ TRect TPaper::FillRect(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h
     if (!HasCanvas() || !Layers->IsIndex(layer) || w < 0 || h < 0) return {};
     Layers->PushUndoRect(layer, x, y, w, h);
     const TRect r = ClipToCanvas(*this, x, y, w, h);
-    if (r.w > 0) Layers->FillRect(layer, r.x, r.y, r.w, r.h, colour);
+    if (r.W > 0) Layers->FillRect(layer, r.X, r.Y, r.W, r.H, colour);
     return r;
 }
 

@@ -29,27 +29,27 @@ public:
     void Resize(int32_t width, int32_t height);
     // Replaces the slot's selection by the anti-aliased polygon.
     void ApplyPolygon(int32_t slot, const TPoint* points, int32_t count);
-    SelectionSlot GetCurrent() const { return GetSlot(CurrentIndex); }
+    SelectionSlot GetCurrent() const { return GetSlot(FCurrentIndex); }
     SelectionSlot GetSlot(int32_t slot) const;
     void Clear(int32_t slot);
     // The selection is not counted in the document's memory figure.
     int64_t GetUsedBytes() const { return 0; }
 
-    int32_t GetWidth() const { return Width; }
-    int32_t GetHeight() const { return Height; }
-    int32_t GetLastIndex() const { return LastIndex; }
-    int32_t GetCurrentIndex() const { return CurrentIndex; }
+    int32_t GetWidth() const { return FWidth; }
+    int32_t GetHeight() const { return FHeight; }
+    int32_t GetLastIndex() const { return FLastIndex; }
+    int32_t GetCurrentIndex() const { return FCurrentIndex; }
 
 private:
-    bool IsSlot(int32_t slot) const { return slot >= 0 && slot <= LastIndex; }
+    bool IsSlot(int32_t slot) const { return slot >= 0 && slot <= FLastIndex; }
     void CreateSlot(int32_t slot);
 
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int32_t LastIndex = 0;
-    int32_t CurrentIndex = 0;
-    std::array<std::unique_ptr<TBlockChannel>, MaxSelectionSlots> Masks;
-    std::array<uint8_t, MaxSelectionSlots> Empty{};
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FLastIndex = 0;
+    int32_t FCurrentIndex = 0;
+    std::array<std::unique_ptr<TBlockChannel>, MaxSelectionSlots> FMasks;
+    std::array<uint8_t, MaxSelectionSlots> FEmpty{};
 };
 
 } // namespace velmora

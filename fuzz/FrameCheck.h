@@ -16,12 +16,12 @@ namespace velmora {
 // allow. A frame cut at the end (the connection took only part of it) is fine.
 inline void CheckSentFrames(const std::vector<uint8_t>& sent) {
     size_t pos = 0;
-    while (sent.size() - pos >= size_t(kFrameHeaderSize)) {
+    while (sent.size() - pos >= size_t(FrameHeaderSize)) {
         const uint8_t* h = sent.data() + pos;
         const int32_t kind = GetI32(h);
         const int32_t length = GetI32(h + 12);
-        if (length < 0 || length > kMaxFramePayload || kind < nfData || kind > nfChat) std::abort();
-        pos += size_t(kFrameHeaderSize) + size_t(length);
+        if (length < 0 || length > MaxFramePayload || kind < nfData || kind > nfChat) std::abort();
+        pos += size_t(FrameHeaderSize) + size_t(length);
         if (pos > sent.size()) return;
     }
 }
@@ -40,7 +40,7 @@ inline void ScriptedSend(TMySocket& socket, TFuzzInput& in) {
 // The drain step of both transport scripts: every member's received data is read
 // whole, through buffer.
 inline void DrainMembers(TMySocket& socket, std::vector<uint8_t>& buffer) {
-    for (int32_t id = 0; id < kMaxMembers; ++id) {
+    for (int32_t id = 0; id < MaxMembers; ++id) {
         const int32_t n = socket.MemberDataSize(id);
         buffer.resize(size_t(n));
         if (n > 0 && !socket.ReadMemberData(id, buffer.data(), n)) std::abort();

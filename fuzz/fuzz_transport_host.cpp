@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMySocket socket(std::make_unique<TFakeNetDriver>(), clock);
     if (!socket.Listen(0, "host", "secret")) std::abort();
     socket.SetOnChat([&socket] {
-        for (int32_t id = 0; id < kMaxMembers; ++id) socket.TakeMemberChat(id);
+        for (int32_t id = 0; id < MaxMembers; ++id) socket.TakeMemberChat(id);
     });
     std::vector<TPeer> peers;
     std::vector<uint8_t> buffer;

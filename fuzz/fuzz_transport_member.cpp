@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFakeClock clock(1000);
     TMySocket socket(std::make_unique<TFakeNetDriver>(), clock);
     socket.SetOnChat([&socket] {
-        for (int32_t id = 0; id < kMaxMembers; ++id) socket.TakeMemberChat(id);
+        for (int32_t id = 0; id < MaxMembers; ++id) socket.TakeMemberChat(id);
     });
     socket.Connect("10.0.0.1", 10000, "member", "secret");
     TFakeConnection host;

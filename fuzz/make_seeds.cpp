@@ -204,7 +204,7 @@ bool DocumentSeeds(const fs::path& dir) {
 }
 
 TBytes Login(const char* name, const char* password) {
-    TBytes login(size_t(kLoginSize), 0);
+    TBytes login(size_t(LoginSize), 0);
     for (size_t i = 0; name[i] != 0 && i < 15; ++i) login[i] = uint8_t(name[i]);
     for (size_t i = 0; password[i] != 0 && i < 15; ++i) login[16 + i] = uint8_t(password[i]);
     return login;
@@ -249,7 +249,7 @@ bool TransportSeeds(const fs::path& hostDir, const fs::path& memberDir) {
     // The member gets its welcome, the member list, data and chat.
     TBytes member;
     MemberRead(member, MakeFrame(nfWelcome, 0, 1, {1, 0, 0, 0}));
-    TBytes list(size_t(kMemberListSize), 0);
+    TBytes list(size_t(MemberListSize), 0);
     list[0] = 'h';
     list[32] = 'm';
     MemberRead(member, MakeFrame(nfMemberList, 0, -1, list));

@@ -8,8 +8,8 @@
 namespace velmora {
 
 TJoinController::TJoinController(TNetSession& session, INetApplication& application, INetView& view,
-                                 DriverFactory drivers, const IClock& clock,
-                                 IdentitySource identity)
+                                 TDriverFactory drivers, const IClock& clock,
+                                 TIdentitySource identity)
     : FSession(session), FApplication(application), FView(view), FDrivers(std::move(drivers)),
       FClock(clock), FIdentity(std::move(identity)) {}
 

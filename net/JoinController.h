@@ -52,8 +52,8 @@ inline constexpr char DefaultClientUser[] = "GUEST";
 
 class TJoinController {
 public:
-    using DriverFactory = std::function<std::unique_ptr<INetDriver>()>;
-    using IdentitySource = std::function<std::vector<std::string>()>;
+    using TDriverFactory = std::function<std::unique_ptr<INetDriver>()>;
+    using TIdentitySource = std::function<std::vector<std::string>()>;
 
     // A joiner whose login has not come by then is given up.
     static constexpr uint32_t LoginDeadlineMs = 10000;
@@ -61,8 +61,8 @@ public:
     static constexpr int32_t NetFlowSlots = 4;
 
     TJoinController(TNetSession& session, INetApplication& application, INetView& view,
-                    DriverFactory drivers, const IClock& clock,
-                    IdentitySource identity = HostIdentityLines);
+                    TDriverFactory drivers, const IClock& clock,
+                    TIdentitySource identity = HostIdentityLines);
     TJoinController(const TJoinController&) = delete;
     TJoinController& operator=(const TJoinController&) = delete;
 
@@ -80,9 +80,9 @@ private:
     TNetSession& FSession;
     INetApplication& FApplication;
     INetView& FView;
-    DriverFactory FDrivers;
+    TDriverFactory FDrivers;
     const IClock& FClock;
-    IdentitySource FIdentity;
+    TIdentitySource FIdentity;
 
     // host: the member whose join is in progress and its slot's generation then
     int32_t FJoiner = 0;

@@ -22,18 +22,18 @@ void Compact(TMyMemory& m) {
 // A text field of the wire: the bytes up to the first zero, or all 16.
 std::string FieldText(const uint8_t* p) {
     size_t n = 0;
-    while (n < size_t(kTextFieldSize) && p[n] != 0) ++n;
+    while (n < size_t(TextFieldSize) && p[n] != 0) ++n;
     return Cp932ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 void PutField(uint8_t* p, const std::string& text) {
-    const std::string wire = Utf8ToCp932(text, kTextFieldSize - 1);
+    const std::string wire = Utf8ToCp932(text, TextFieldSize - 1);
     std::memcpy(p, wire.data(), wire.size());
 }
 
 // A text as it reads back after travelling in a 16-byte field.
 std::string FieldRoundTrip(const std::string& text) {
-    return Cp932ToUtf8(Utf8ToCp932(text, kTextFieldSize - 1));
+    return Cp932ToUtf8(Utf8ToCp932(text, TextFieldSize - 1));
 }
 
 // Members send data and chat to everyone and their login to the host.
@@ -44,7 +44,7 @@ bool MemberMaySend(int32_t kind, int32_t destination) {
 }
 
 bool ValidId(int32_t id) {
-    return id >= 0 && id < kMaxMembers;
+    return id >= 0 && id < MaxMembers;
 }
 
 } // namespace
@@ -155,7 +155,7 @@ void TMySocket::CloseSocket() {
     FConnections.clear();
     FClient = nullptr;
     if (ServerMode) {
-        for (int32_t s = 1; s < kMaxMembers; ++s) {
+        for (int32_t s = 1; s < MaxMembers; ++s) {
             Members[s].Present = false;
             Members[s].Connection = -1;
         }
@@ -164,18 +164,18 @@ void TMySocket::CloseSocket() {
 
 bool TMySocket::AppendFrame(int32_t kind, int32_t sender, int32_t destination, const void* payload,
                             int32_t length) {
-    const int32_t need = kFrameHeaderSize + length;
-    if (int64_t(SendQueue.Size) + need > kMaxQueueBytes) {
+    const int32_t need = FrameHeaderSize + length;
+    if (int64_t(SendQueue.Size) + need > MaxQueueBytes) {
         CompactQueue(true);
-        if (int64_t(SendQueue.Size) + need > kMaxQueueBytes) return false;
+        if (int64_t(SendQueue.Size) + need > MaxQueueBytes) return false;
     }
-    uint8_t header[kFrameHeaderSize];
+    uint8_t header[FrameHeaderSize];
     PutI32(header, kind);
     PutI32(header + 4, sender);
     PutI32(header + 8, destination);
     PutI32(header + 12, length);
     SendQueue.Reserve(need);
-    SendQueue.WriteBuf(header, kFrameHeaderSize);
+    SendQueue.WriteBuf(header, FrameHeaderSize);
     SendQueue.WriteBuf(payload, length);
     return true;
 }
@@ -185,7 +185,7 @@ int32_t TMySocket::QueueMessage(int32_t kind, int32_t destination, const void* p
     // A member has no id before its welcome; nothing of its own may go out yet.
     if (!ServerMode && !LoggedIn) return 0;
     if (payload == nullptr || length < 0) length = 0;
-    if (length > kMaxFramePayload) length = kMaxFramePayload;
+    if (length > MaxFramePayload) length = MaxFramePayload;
     const bool stream = ServerMode && kind == nfData && destination == -1 && length > 0;
     const bool queued = stream
                             ? AppendStreamFrame(OwnId, static_cast<const uint8_t*>(payload), length)
@@ -200,18 +200,18 @@ int32_t TMySocket::SendData(int32_t destination, const void* data, int32_t lengt
 
 void TMySocket::BroadcastMemberList() {
     if (!ServerMode) return;
-    uint8_t list[kMemberListSize] = {};
-    for (int32_t i = 0; i < kMaxMembers; ++i) {
+    uint8_t list[MemberListSize] = {};
+    for (int32_t i = 0; i < MaxMembers; ++i) {
         const TMemberSlot& slot = Members[i];
         if (!slot.Present || !slot.Admitted) continue;
         PutField(list + 32 * i, slot.UserName);
-        PutField(list + 32 * i + kTextFieldSize, slot.Address);
+        PutField(list + 32 * i + TextFieldSize, slot.Address);
     }
-    AppendFrame(nfMemberList, OwnId, -1, list, kMemberListSize);
+    AppendFrame(nfMemberList, OwnId, -1, list, MemberListSize);
 }
 
 void TMySocket::SendChat(const std::string& text) {
-    const std::string wire = Utf8ToCp932(text, kMaxChatBytes);
+    const std::string wire = Utf8ToCp932(text, MaxChatBytes);
     QueueMessage(nfChat, -1, wire.data(), int32_t(wire.size()));
 }
 
@@ -225,7 +225,7 @@ bool TMySocket::ReadMemberData(int32_t id, void* buffer, int32_t n) {
     if (!data.ReadBuf(buffer, n)) return false;
     if (data.ReadPos == data.Size) {
         data.Clear();
-    } else if (data.ReadPos >= kNetBufferSize) {
+    } else if (data.ReadPos >= NetBufferSize) {
         Compact(data);
     }
     return true;
@@ -263,20 +263,20 @@ bool TMySocket::IsMemberAdmitted(int32_t id) const {
 }
 
 bool TMySocket::AdmitMember(int32_t id) {
-    if (!ServerMode || id < 1 || id >= kMaxMembers) return false;
+    if (!ServerMode || id < 1 || id >= MaxMembers) return false;
     TMemberSlot& slot = Members[id];
     if (!slot.Present || !slot.LoginReceived || slot.Admitted || slot.CloseWhenSent) return false;
     slot.Admitted = true;
     slot.AdmitPos = QueueEnd();
     slot.StreamsPending = 0;
-    for (int32_t x = 0; x < kMaxMembers; ++x) {
+    for (int32_t x = 0; x < MaxMembers; ++x) {
         if (x != id && !Members[x].Stream.AtBoundary()) slot.StreamsPending |= uint8_t(1u << x);
     }
     return true;
 }
 
 bool TMySocket::RefuseMember(int32_t id) {
-    if (!ServerMode || id < 1 || id >= kMaxMembers) return false;
+    if (!ServerMode || id < 1 || id >= MaxMembers) return false;
     TMemberSlot& slot = Members[id];
     if (!slot.Present || slot.Admitted) return false;
     slot.CloseWhenSent = true;
@@ -295,16 +295,16 @@ void TMySocket::Notify(const std::function<void()>& callback) {
 void TMySocket::ServerClientConnect(INetConnection* connection) {
     if (connection == nullptr) return;
     const uint32_t now = FClock.NowMs();
-    if (JoinBusy && ElapsedMoreThan(now, JoinStart, kJoinTimeoutMs)) JoinBusy = 0;
-    if (!ServerMode || MemberCount >= kMaxMembers || JoinBusy) {
+    if (JoinBusy && ElapsedMoreThan(now, JoinStart, JoinTimeoutMs)) JoinBusy = 0;
+    if (!ServerMode || MemberCount >= MaxMembers || JoinBusy) {
         connection->Close();
         return;
     }
     JoinStart = now;
     JoinBusy = 1;
     int32_t s = 1;
-    while (s < kMaxMembers && Members[s].Present) ++s;
-    if (s >= kMaxMembers) {
+    while (s < MaxMembers && Members[s].Present) ++s;
+    if (s >= MaxMembers) {
         connection->Close();
         return;
     }
@@ -333,7 +333,7 @@ int32_t TMySocket::SlotOf(const INetConnection* connection) const {
     const auto it = std::find(FConnections.begin(), FConnections.end(), connection);
     if (it == FConnections.end()) return -1;
     const auto index = int32_t(it - FConnections.begin());
-    for (int32_t s = 1; s < kMaxMembers; ++s) {
+    for (int32_t s = 1; s < MaxMembers; ++s) {
         if (Members[s].Present && Members[s].Connection == index) return s;
     }
     return -1;
@@ -347,7 +347,7 @@ void TMySocket::ServerClientRead(INetConnection* connection, const uint8_t* data
     const uint32_t generation = Members[s].Generation;
     int64_t done = 0;
     while (done < count) {
-        const auto chunk = int32_t(std::min<int64_t>(count - done, kNetBufferSize));
+        const auto chunk = int32_t(std::min<int64_t>(count - done, NetBufferSize));
         Members[s].Incoming.WriteBuf(data + done, chunk);
         done += chunk;
         if (!ProcessHostFrames(s, now) || Members[s].Generation != generation) break;
@@ -358,47 +358,47 @@ void TMySocket::ServerClientRead(INetConnection* connection, const uint8_t* data
 
 bool TMySocket::ChargeSender(TMemberSlot& slot, uint32_t now, int32_t bytes) {
     auto& recent = slot.Recent;
-    while (!recent.empty() && ElapsedMoreThan(now, recent.front().first, kSendWindowMs - 1)) {
+    while (!recent.empty() && ElapsedMoreThan(now, recent.front().first, SendWindowMs - 1)) {
         slot.RecentBytes -= recent.front().second;
         recent.pop_front();
     }
     recent.emplace_back(now, bytes);
     slot.RecentBytes += bytes;
-    return slot.RecentBytes <= kMaxSentBytes && int64_t(recent.size()) <= kMaxSentFrames;
+    return slot.RecentBytes <= MaxSentBytes && int64_t(recent.size()) <= MaxSentFrames;
 }
 
 bool TMySocket::ProcessHostFrames(int32_t s, uint32_t now) {
     TMemberSlot& slot = Members[s];
     const uint32_t generation = slot.Generation;
     TMyMemory& in = slot.Incoming;
-    while (in.GetRemaining() >= kFrameHeaderSize) {
+    while (in.GetRemaining() >= FrameHeaderSize) {
         const uint8_t* header = in.GetReadPtr();
         const int32_t kind = GetI32(header);
         const int32_t sender = GetI32(header + 4);
         const int32_t destination = GetI32(header + 8);
         const int32_t length = GetI32(header + 12);
         // A stream that cannot be followed or that lies about its sender ends here.
-        if (length < 0 || length > kMaxFramePayload || sender != s ||
+        if (length < 0 || length > MaxFramePayload || sender != s ||
             !MemberMaySend(kind, destination)) {
             DropSlot(s);
             return false;
         }
-        if (in.GetRemaining() - kFrameHeaderSize < length) break;
+        if (in.GetRemaining() - FrameHeaderSize < length) break;
         // A flood is its sender's cost: past the budget the sender goes, and the
         // frame with it.
-        if (!ChargeSender(slot, now, kFrameHeaderSize + length)) {
+        if (!ChargeSender(slot, now, FrameHeaderSize + length)) {
             DropSlot(s);
             return false;
         }
-        const uint8_t* payload = header + kFrameHeaderSize;
-        in.SkipRead(kFrameHeaderSize + length);
+        const uint8_t* payload = header + FrameHeaderSize;
+        in.SkipRead(FrameHeaderSize + length);
         if (!slot.Admitted) {
-            if (kind == nfLogin && length == kLoginSize && !slot.LoginReceived) {
+            if (kind == nfLogin && length == LoginSize && !slot.LoginReceived) {
                 HandleLogin(s, payload);
             }
         } else if (kind == nfData) {
             // Relayed only when kept here as well, so that every copy holds the same bytes.
-            if (length > 0 && (int64_t(slot.Received.GetRemaining()) + length > kMaxReceived ||
+            if (length > 0 && (int64_t(slot.Received.GetRemaining()) + length > MaxReceived ||
                                !AppendStreamFrame(sender, payload, length) ||
                                !AppendReceived(slot, payload, length))) {
                 DropSlot(s);
@@ -417,7 +417,7 @@ bool TMySocket::ProcessHostFrames(int32_t s, uint32_t now) {
 void TMySocket::HandleLogin(int32_t s, const uint8_t* payload) {
     TMemberSlot& slot = Members[s];
     slot.UserName = FieldText(payload);
-    slot.Password = FieldText(payload + kTextFieldSize);
+    slot.Password = FieldText(payload + TextFieldSize);
     slot.LoginReceived = true;
     LoggedIn = 1;
     State = ssReady;
@@ -427,7 +427,7 @@ void TMySocket::HandleLogin(int32_t s, const uint8_t* payload) {
 
 bool TMySocket::AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t length) {
     TMyMemory& received = slot.Received;
-    if (int64_t(received.GetRemaining()) + length > kMaxReceived) return false;
+    if (int64_t(received.GetRemaining()) + length > MaxReceived) return false;
     if (received.ReadPos > 0 && int64_t(received.Size) + length > received.Capacity) {
         Compact(received);
     }
@@ -445,7 +445,7 @@ bool TMySocket::AppendStreamFrame(int32_t sender, const uint8_t* payload, int32_
     from.Stream = after;
     const auto bit = uint8_t(1u << sender);
     uint8_t skip = 0;
-    for (int32_t j = 1; j < kMaxMembers; ++j) {
+    for (int32_t j = 1; j < MaxMembers; ++j) {
         TMemberSlot& member = Members[j];
         if (j == sender || (member.StreamsPending & bit) == 0) continue;
         if (aligned) {
@@ -458,7 +458,7 @@ bool TMySocket::AppendStreamFrame(int32_t sender, const uint8_t* payload, int32_
     FSkips.push_back({at, skip});
     if (next <= 0) return true;
     // The frame's part from the event that begins in it, to each waiting member alone.
-    for (int32_t j = 1; j < kMaxMembers; ++j) {
+    for (int32_t j = 1; j < MaxMembers; ++j) {
         if ((skip & (1u << j)) == 0) continue;
         if (AppendFrame(nfData, sender, j, payload + next, length - next)) {
             Members[j].StreamsPending &= uint8_t(~bit);
@@ -483,7 +483,7 @@ void TMySocket::MemberLeft(int32_t s) {
 
 void TMySocket::StoreChat(int32_t s, const uint8_t* payload, int32_t length) {
     const std::string_view text(reinterpret_cast<const char*>(payload),
-                                size_t(std::min(length, kMaxChatBytes)));
+                                size_t(std::min(length, MaxChatBytes)));
     Members[s].Chat = Cp932ToUtf8(text.substr(0, Cp932CutLength(text, text.size())));
 }
 
@@ -504,7 +504,7 @@ void TMySocket::Depart(int32_t s) {
     const int32_t index = slot.Connection;
     if (index >= 0 && index < int32_t(FConnections.size())) {
         FConnections.erase(FConnections.begin() + index);
-        for (int32_t i = 1; i < kMaxMembers; ++i) {
+        for (int32_t i = 1; i < MaxMembers; ++i) {
             if (Members[i].Present && Members[i].Connection > index) --Members[i].Connection;
         }
     }
@@ -555,7 +555,7 @@ void TMySocket::ClientRead(const uint8_t* data, int64_t count) {
     LastHeard = FClock.NowMs();
     int64_t done = 0;
     while (done < count) {
-        const auto chunk = int32_t(std::min<int64_t>(count - done, kNetBufferSize));
+        const auto chunk = int32_t(std::min<int64_t>(count - done, NetBufferSize));
         ReceiveBuffer.WriteBuf(data + done, chunk);
         done += chunk;
         if (!ProcessMemberFrames()) return;
@@ -566,18 +566,18 @@ void TMySocket::ClientRead(const uint8_t* data, int64_t count) {
 
 bool TMySocket::ProcessMemberFrames() {
     TMyMemory& in = ReceiveBuffer;
-    while (in.GetRemaining() >= kFrameHeaderSize) {
+    while (in.GetRemaining() >= FrameHeaderSize) {
         const uint8_t* header = in.GetReadPtr();
         const int32_t kind = GetI32(header);
         const int32_t sender = GetI32(header + 4);
         const int32_t length = GetI32(header + 12);
-        if (length < 0 || length > kMaxFramePayload) {
+        if (length < 0 || length > MaxFramePayload) {
             HostLost();
             return false;
         }
-        if (in.GetRemaining() - kFrameHeaderSize < length) break;
-        const uint8_t* payload = header + kFrameHeaderSize;
-        in.SkipRead(kFrameHeaderSize + length);
+        if (in.GetRemaining() - FrameHeaderSize < length) break;
+        const uint8_t* payload = header + FrameHeaderSize;
+        in.SkipRead(FrameHeaderSize + length);
         if (!ValidId(sender)) continue;
         switch (kind) {
         case nfData:
@@ -590,7 +590,7 @@ bool TMySocket::ProcessMemberFrames() {
             if (sender == 0 && length == 4 && !LoggedIn) HandleWelcome(payload);
             break;
         case nfMemberList:
-            if (sender == 0 && length == kMemberListSize) HandleMemberList(payload);
+            if (sender == 0 && length == MemberListSize) HandleMemberList(payload);
             break;
         case nfChat:
             StoreChat(sender, payload, length);
@@ -606,32 +606,32 @@ bool TMySocket::ProcessMemberFrames() {
 
 void TMySocket::HandleWelcome(const uint8_t* payload) {
     const int32_t id = GetI32(payload);
-    if (id < 1 || id >= kMaxMembers) return;
+    if (id < 1 || id >= MaxMembers) return;
     OwnId = id;
-    uint8_t login[kLoginSize] = {};
+    uint8_t login[LoginSize] = {};
     PutField(login, UserName);
-    PutField(login + kTextFieldSize, Password);
-    AppendFrame(nfLogin, OwnId, 0, login, kLoginSize);
+    PutField(login + TextFieldSize, Password);
+    AppendFrame(nfLogin, OwnId, 0, login, LoginSize);
     LoggedIn = 1;
     State = ssReady;
 }
 
 void TMySocket::HandleMemberList(const uint8_t* payload) {
     MemberCount = 0;
-    std::array<bool, kMaxMembers> left{};
-    for (int32_t i = 0; i < kMaxMembers; ++i) {
+    std::array<bool, MaxMembers> left{};
+    for (int32_t i = 0; i < MaxMembers; ++i) {
         TMemberSlot& slot = Members[i];
         const uint8_t* entry = payload + 32 * i;
         left[size_t(i)] = slot.Present && entry[0] == 0 && i != OwnId;
         slot.Present = false;
         slot.UserName = FieldText(entry);
-        slot.Address = FieldText(entry + kTextFieldSize);
+        slot.Address = FieldText(entry + TextFieldSize);
         if (entry[0] != 0) {
             slot.Present = true;
             ++MemberCount;
         }
     }
-    for (int32_t i = 0; i < kMaxMembers; ++i) {
+    for (int32_t i = 0; i < MaxMembers; ++i) {
         if (left[size_t(i)]) MemberLeft(i);
     }
     Notify(OnStateChange);
@@ -680,30 +680,30 @@ void TMySocket::Flush() {
 
 void TMySocket::FlushHost() {
     const uint32_t now = FClock.NowMs();
-    if (LoggedIn && ElapsedMoreThan(now, LastKeepAlive, kKeepAliveMs)) {
+    if (LoggedIn && ElapsedMoreThan(now, LastKeepAlive, KeepAliveMs)) {
         const uint8_t zero[4] = {};
         AppendFrame(nfKeepAlive, OwnId, -1, zero, 4);
         LastKeepAlive = now;
     }
     CloseLateLogins(now);
-    for (int32_t s = 1; s < kMaxMembers; ++s) {
+    for (int32_t s = 1; s < MaxMembers; ++s) {
         if (Members[s].Present) FlushSlot(s, now);
     }
     CompactQueue(false);
 }
 
 void TMySocket::CloseLateLogins(uint32_t now) {
-    for (int32_t s = 1; s < kMaxMembers; ++s) {
+    for (int32_t s = 1; s < MaxMembers; ++s) {
         const TMemberSlot& slot = Members[s];
         if (slot.Present && !slot.LoginReceived &&
-            ElapsedMoreThan(now, slot.AcceptedAt, kLoginDeadlineMs))
+            ElapsedMoreThan(now, slot.AcceptedAt, LoginDeadlineMs))
             DropSlot(s);
     }
 }
 
 bool TMySocket::OthersKeepUp(int32_t s) const {
-    for (int32_t t = 1; t < kMaxMembers; ++t) {
-        if (t != s && Members[t].Present && QueueEnd() - Members[t].SendPos > kMaxBacklog)
+    for (int32_t t = 1; t < MaxMembers; ++t) {
+        if (t != s && Members[t].Present && QueueEnd() - Members[t].SendPos > MaxBacklog)
             return false;
     }
     return true;
@@ -730,7 +730,7 @@ void TMySocket::FlushSlot(int32_t s, uint32_t now) {
         const int32_t kind = GetI32(header);
         const int32_t sender = GetI32(header + 4);
         const int32_t destination = GetI32(header + 8);
-        const int64_t end = slot.SendPos + kFrameHeaderSize + GetI32(header + 12);
+        const int64_t end = slot.SendPos + FrameHeaderSize + GetI32(header + 12);
         const bool toAll = destination == -1 && slot.Admitted && slot.SendPos >= slot.AdmitPos &&
                            !(kind == nfData && SkipsFrame(slot.SendPos, s));
         const bool due = sender != s && (destination == s || toAll);
@@ -743,14 +743,14 @@ void TMySocket::FlushSlot(int32_t s, uint32_t now) {
     const bool inFrame = slot.SendPos < slot.FrameEnd;
     if (!inFrame) slot.WaitingSince = now;
     // A member is dropped for its backlog only when it is the one not reading.
-    const bool stalled = inFrame && ElapsedMoreThan(now, slot.WaitingSince, kStalledMs);
-    const bool behind = QueueEnd() - slot.SendPos > kMaxBacklog && OthersKeepUp(s);
+    const bool stalled = inFrame && ElapsedMoreThan(now, slot.WaitingSince, StalledMs);
+    const bool behind = QueueEnd() - slot.SendPos > MaxBacklog && OthersKeepUp(s);
     if ((slot.CloseWhenSent && slot.SendPos >= slot.CloseAt && !inFrame) || stalled || behind)
         DropSlot(s);
 }
 
 void TMySocket::FlushMember() {
-    if (ElapsedMoreThan(FClock.NowMs(), LastHeard, kHostSilenceMs)) {
+    if (ElapsedMoreThan(FClock.NowMs(), LastHeard, HostSilenceMs)) {
         HostLost();
         return;
     }
@@ -764,25 +764,25 @@ void TMySocket::FlushMember() {
         BytesSent += step;
     }
     CompactQueue(false);
-    if (SendQueue.GetRemaining() > kMaxBacklog) HostLost();
+    if (SendQueue.GetRemaining() > MaxBacklog) HostLost();
 }
 
 void TMySocket::CompactQueue(bool force) {
     if (!ServerMode) {
         if (SendQueue.ReadPos == SendQueue.Size) {
             SendQueue.Clear();
-        } else if (force || SendQueue.ReadPos >= kNetBufferSize) {
+        } else if (force || SendQueue.ReadPos >= NetBufferSize) {
             Compact(SendQueue);
         }
         return;
     }
     int64_t low = QueueEnd();
-    for (int32_t s = 1; s < kMaxMembers; ++s) {
+    for (int32_t s = 1; s < MaxMembers; ++s) {
         if (Members[s].Present) low = std::min(low, Members[s].SendPos);
     }
     const int64_t drop = low - QueueBase;
     if (drop <= 0) return;
-    if (!force && drop < SendQueue.Size && drop < kNetBufferSize) return;
+    if (!force && drop < SendQueue.Size && drop < NetBufferSize) return;
     const auto left = int32_t(SendQueue.Size - drop);
     if (left > 0) std::memmove(SendQueue.GetData(), SendQueue.GetData() + drop, size_t(left));
     SendQueue.Size = left;

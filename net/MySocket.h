@@ -25,7 +25,7 @@ enum SocketState : uint8_t {
     ssConnectFailed = 4 // member: the connection attempt failed
 };
 
-enum NetFrameKind : int32_t {
+enum TNetFrameKind : int32_t {
     nfData = 0,
     nfWelcome = 1,
     nfLogin = 2,
@@ -36,38 +36,38 @@ enum NetFrameKind : int32_t {
 
 // Frame: four little-endian int32 (kind, sender, destination, length), then
 // the payload. Destination -1 means every member but the sender.
-constexpr int32_t kFrameHeaderSize = 16;
-constexpr int32_t kMaxFramePayload = 4080;
-constexpr int32_t kMaxChatBytes = 1023;
-constexpr int32_t kTextFieldSize = 16; // holds at most 15 bytes of text
-constexpr int32_t kLoginSize = 32;
-constexpr int32_t kMemberListSize = 256;
-constexpr int32_t kMaxMembers = 8; // ids 0..7, the host is 0
+constexpr int32_t FrameHeaderSize = 16;
+constexpr int32_t MaxFramePayload = 4080;
+constexpr int32_t MaxChatBytes = 1023;
+constexpr int32_t TextFieldSize = 16; // holds at most 15 bytes of text
+constexpr int32_t LoginSize = 32;
+constexpr int32_t MemberListSize = 256;
+constexpr int32_t MaxMembers = 8; // ids 0..7, the host is 0
 
-constexpr uint32_t kKeepAliveMs = 30000;
-constexpr uint32_t kJoinTimeoutMs = 30000;
-constexpr uint32_t kHostSilenceMs = 90000; // three keep-alive periods
+constexpr uint32_t KeepAliveMs = 30000;
+constexpr uint32_t JoinTimeoutMs = 30000;
+constexpr uint32_t HostSilenceMs = 90000; // three keep-alive periods
 // host: a connection whose login has not come this long after its accept is closed
-constexpr uint32_t kLoginDeadlineMs = 10000;
-constexpr int32_t kNetBufferSize = 65536;
-// host: a member sending more than this in any kSendWindowMs is closed
-constexpr uint32_t kSendWindowMs = 10000;
-constexpr int64_t kMaxSentBytes = 16 << 20;
-constexpr int32_t kMaxSentFrames = 20000;
+constexpr uint32_t LoginDeadlineMs = 10000;
+constexpr int32_t NetBufferSize = 65536;
+// host: a member sending more than this in any SendWindowMs is closed
+constexpr uint32_t SendWindowMs = 10000;
+constexpr int64_t MaxSentBytes = 16 << 20;
+constexpr int32_t MaxSentFrames = 20000;
 // host: a member that takes nothing of what waits for it this long is closed
-constexpr uint32_t kStalledMs = 30000;
+constexpr uint32_t StalledMs = 30000;
 // A peer that leaves more than this unsent is disconnected; on the host only while
 // every other member keeps within it. Twice what one sender may send in a window.
-constexpr int64_t kMaxBacklog = 2 * kMaxSentBytes;
+constexpr int64_t MaxBacklog = 2 * MaxSentBytes;
 // Data of one member waiting to be read; past it the sender is disconnected.
-constexpr int32_t kMaxReceived = 64 << 20;
+constexpr int32_t MaxReceived = 64 << 20;
 // The send queue never grows past this; a frame that does not fit is not queued.
-constexpr int32_t kMaxQueueBytes = 256 << 20;
+constexpr int32_t MaxQueueBytes = 256 << 20;
 
 struct TMemberSlot {
     // host: stream offset of the next byte to give this member
     int64_t SendPos = 0;
-    TMyMemory Received{kNetBufferSize};
+    TMyMemory Received{NetBufferSize};
     bool Present = false;
     // host: position of the member's connection among the open connections
     int32_t Connection = -1;
@@ -89,7 +89,7 @@ struct TMemberSlot {
     // host: end of the frame being handed out (SendPos < FrameEnd while one is)
     int64_t FrameEnd = 0;
     // host: bytes of this connection not yet parsed
-    TMyMemory Incoming{kNetBufferSize};
+    TMyMemory Incoming{NetBufferSize};
     // host: changes whenever the slot is taken or freed
     uint32_t Generation = 0;
     // host: clock time of the accept
@@ -97,7 +97,7 @@ struct TMemberSlot {
     // host: since when frames due to this member have waited without it taking a byte
     uint32_t WaitingSince = 0;
     // host: arrival time and size of each frame from this connection in the last
-    // kSendWindowMs, and their sum
+    // SendWindowMs, and their sum
     std::deque<std::pair<uint32_t, int32_t>> Recent;
     int64_t RecentBytes = 0;
     // host: where this member's data to everyone stands among its events (the
@@ -134,15 +134,15 @@ public:
     std::string LastLeaverAddress;
     int32_t LastJoinerSlot = 0;
     int32_t LastLeaverSlot = 0;
-    std::array<TMemberSlot, kMaxMembers> Members;
+    std::array<TMemberSlot, MaxMembers> Members;
     int64_t BytesSent = 0;
     int64_t BytesReceived = 0;
     // Frames waiting to be sent. On the host byte 0 of it is stream offset
     // QueueBase; on a member its read position is the next byte to send.
-    TMyMemory SendQueue{kNetBufferSize};
+    TMyMemory SendQueue{NetBufferSize};
     int64_t QueueBase = 0;
     // member: bytes from the host not yet parsed
-    TMyMemory ReceiveBuffer{kNetBufferSize};
+    TMyMemory ReceiveBuffer{NetBufferSize};
     // member: clock time of the last bytes from the host
     uint32_t LastHeard = 0;
     std::function<void()> OnChat;
@@ -237,7 +237,7 @@ private:
     // Counts a frame from the slot's connection; false when it is past the sender's budget.
     bool ChargeSender(TMemberSlot& slot, uint32_t now, int32_t bytes);
     void CloseLateLogins(uint32_t now);
-    // No member but the one in slot has more than kMaxBacklog waiting.
+    // No member but the one in slot has more than MaxBacklog waiting.
     bool OthersKeepUp(int32_t slot) const;
     bool ProcessMemberFrames();
     bool AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t length);

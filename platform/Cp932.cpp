@@ -10,14 +10,14 @@ namespace {
 // Owns one iconv descriptor.
 class TConverter {
 public:
-    TConverter(const char* to, const char* from) : Handle(iconv_open(to, from)) {}
+    TConverter(const char* to, const char* from) : FHandle(iconv_open(to, from)) {}
     ~TConverter() {
-        if (Ok()) iconv_close(Handle);
+        if (Ok()) iconv_close(FHandle);
     }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
 
-    bool Ok() const { return Handle != reinterpret_cast<iconv_t>(-1); }
+    bool Ok() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much as it can; returns false at a byte sequence it cannot take
     // (errno EILSEQ, or EINVAL for a sequence cut at the end of the input).
@@ -27,7 +27,7 @@ public:
             char* to = buffer;
             size_t toLeft = sizeof buffer;
             char* from = const_cast<char*>(in);
-            const size_t r = iconv(Handle, &from, &inLeft, &to, &toLeft);
+            const size_t r = iconv(FHandle, &from, &inLeft, &to, &toLeft);
             in = from;
             out.append(buffer, size_t(to - buffer));
             if (r != size_t(-1)) continue;
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    iconv_t Handle;
+    iconv_t FHandle;
 };
 
 // Bytes of the malformed or unmappable UTF-8 sequence at the start of text:

@@ -12,7 +12,7 @@ namespace velmora {
 
 class TFakeSettings : public ISettings {
 public:
-    using Value = std::variant<int32_t, double, std::string>;
+    using TValue = std::variant<int32_t, double, std::string>;
 
     // While set, keys cannot be opened or created and every write fails.
     bool Locked = false;
@@ -65,7 +65,7 @@ public:
     }
 
     // Stores a value of any kind, for tests that plant a value of the wrong type.
-    bool Put(const std::string& key, const std::string& name, Value value) {
+    bool Put(const std::string& key, const std::string& name, TValue value) {
         if (Locked) return false;
         const std::string k = NormalizeKeyPath(key);
         Keys.insert(k);
@@ -74,16 +74,16 @@ public:
     }
 
     std::set<std::string> Keys;
-    std::map<std::pair<std::string, std::string>, Value> Values;
+    std::map<std::pair<std::string, std::string>, TValue> Values;
 
 private:
-    const Value* Find(const std::string& key, const std::string& name) const {
+    const TValue* Find(const std::string& key, const std::string& name) const {
         auto it = Values.find({NormalizeKeyPath(key), name});
         return it == Values.end() ? nullptr : &it->second;
     }
     template <class T>
     bool ReadAs(const std::string& key, const std::string& name, T& value) const {
-        const Value* v = Find(key, name);
+        const TValue* v = Find(key, name);
         if (v == nullptr || !std::holds_alternative<T>(*v)) return false;
         value = std::get<T>(*v);
         return true;

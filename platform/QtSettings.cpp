@@ -40,9 +40,9 @@ bool Flush(QSettings& s) {
 
 } // namespace
 
-TQtSettings::TQtSettings(std::string root) : Root(std::move(root)) {
-    if (Root.empty())
-        Root =
+TQtSettings::TQtSettings(std::string root) : FRoot(std::move(root)) {
+    if (FRoot.empty())
+        FRoot =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
 }
 
@@ -51,10 +51,10 @@ bool TQtSettings::Locate(const std::string& key, std::string& file, std::string&
     if (!parts.isEmpty() &&
         parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
-    if (parts.isEmpty() || parts.first().isEmpty() || Root.empty()) return false;
+    if (parts.isEmpty() || parts.first().isEmpty() || FRoot.empty()) return false;
     for (const QString& p : parts)
         if (p == QLatin1String(".") || p == QLatin1String("..")) return false;
-    QString path = QString::fromStdString(Root) + QLatin1Char('/') + parts.takeFirst();
+    QString path = QString::fromStdString(FRoot) + QLatin1Char('/') + parts.takeFirst();
     if (!parts.isEmpty()) path += QLatin1Char('/') + parts.takeFirst();
     file = (path + QLatin1String(".ini")).toStdString();
     group = parts.join(QLatin1Char('/')).toStdString();

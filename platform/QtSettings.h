@@ -40,7 +40,7 @@ private:
     bool ReadText(const std::string& key, const std::string& name, std::string& text) const;
     bool WriteText(const std::string& key, const std::string& name, const std::string& text);
 
-    std::string Root;
+    std::string FRoot;
 };
 
 } // namespace velmora

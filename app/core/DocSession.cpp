@@ -85,10 +85,10 @@ std::optional<TRect> TDocSession::CommitPolygon(bool fill, const TPoint* points,
     if (!MayRecordEdit() || points == nullptr || n < 3) return std::nullopt;
     std::vector<TPoint> shape(std::size_t(n < MaxEventPoints ? n : MaxEventPoints));
     for (std::size_t i = 0; i < shape.size(); ++i)
-        shape[i] = {Clamp16(points[i].x), Clamp16(points[i].y)};
+        shape[i] = {Clamp16(points[i].X), Clamp16(points[i].Y)};
     const int32_t count = int32_t(shape.size());
     TRect box;
-    GetPointsBounds(shape.data(), count, box.x, box.y, box.w, box.h);
+    GetPointsBounds(shape.data(), count, box.X, box.Y, box.W, box.H);
     const int32_t layer = ActiveLayer();
     colour = PixelToColor(colour);
     TEventPacket& own = OwnPacket();
@@ -97,7 +97,7 @@ std::optional<TRect> TDocSession::CommitPolygon(bool fill, const TPoint* points,
                                : own.RecordErasePolygon(layer, shape.data(), count);
     if (!recorded) return std::nullopt;
     TLayerMng& layers = *FPaper.Layers;
-    layers.PushUndoRect(layer, box.x, box.y, box.w, box.h);
+    layers.PushUndoRect(layer, box.X, box.Y, box.W, box.H);
     if (fill)
         layers.FillPolygon(layer, *FPaper.Selection, shape.data(), count, colour);
     else

@@ -149,9 +149,9 @@ void TDrawWinLogic::UndoActiveLayer() {
     const std::optional<TRect> box = FSession->UndoActiveLayer();
     if (!box) return;
     TPaper& paper = Paper();
-    paper.RecompositeRect(box->x, box->y, box->w, box->h);
-    paper.UpdateThumbnailRect(box->x, box->y, box->w, box->h);
-    paper.PaintRect(&FWidget.Client(), box->x, box->y, box->w, box->h);
+    paper.RecompositeRect(box->X, box->Y, box->W, box->H);
+    paper.UpdateThumbnailRect(box->X, box->Y, box->W, box->H);
+    paper.PaintRect(&FWidget.Client(), box->X, box->Y, box->W, box->H);
 }
 
 void TDrawWinLogic::CenterOn(bool refit, int32_t x, int32_t y) {
@@ -243,16 +243,16 @@ void TDrawWinLogic::MouseDown(TMouseButton button, int32_t x, int32_t y) {
                       (button == TMouseButton::Left && tools->Tool() == ToolKind::Eyedropper);
     if (pick) {
         const TPoint q = ClientToImage(x, y);
-        if (FSession->PickColor(FServices.Brush, q.x, q.y, tools->IsCtrlDown()) &&
+        if (FSession->PickColor(FServices.Brush, q.X, q.Y, tools->IsCtrlDown()) &&
             FServices.BrushColorChanged)
             FServices.BrushColorChanged();
     }
     if (tools->IsCtrlDown() && tools->IsSpaceDown()) {
         const TPoint q = ZoomPoint(x, y);
         if (tools->IsAltDown())
-            ZoomOutAt(false, q.x, q.y);
+            ZoomOutAt(false, q.X, q.Y);
         else
-            ZoomInAt(false, q.x, q.y);
+            ZoomInAt(false, q.X, q.Y);
     }
 }
 
@@ -277,7 +277,7 @@ void TDrawWinLogic::CommitLine(TToolMode& tools, int32_t x, int32_t y) {
     TBusy busy(FWidget);
     const TPoint a = tools.GetPoints()[0];
     const TPoint b = ClientToImage(x, y);
-    FSession->DrawLine(FServices.Brush, &FWidget.Client(), a.x, a.y, b.x, b.y);
+    FSession->DrawLine(FServices.Brush, &FWidget.Client(), a.X, a.Y, b.X, b.Y);
     RefreshView();
     tools.ClearShape();
 }
@@ -287,11 +287,11 @@ void TDrawWinLogic::CommitRect(TToolMode& tools, int32_t x, int32_t y) {
     const TPoint a = tools.GetPoints()[0];
     const TPoint b = ClientToImage(x, y);
     const std::optional<TRect> box =
-        tools.FillVariant() != 0 ? FSession->FillRect(a.x, a.y, b.x, b.y, FServices.Brush.Color)
-                                 : FSession->EraseRect(a.x, a.y, b.x, b.y);
+        tools.FillVariant() != 0 ? FSession->FillRect(a.X, a.Y, b.X, b.Y, FServices.Brush.Color)
+                                 : FSession->EraseRect(a.X, a.Y, b.X, b.Y);
     tools.ClearShape();
     if (box)
-        RecompositeRect(box->x, box->y, box->w, box->h);
+        RecompositeRect(box->X, box->Y, box->W, box->H);
     else
         RefreshView(); // nothing recorded: the band goes
 }
@@ -335,7 +335,7 @@ void TDrawWinLogic::DoubleClick(int32_t, int32_t) {
                                       : FSession->ErasePolygon(points, n);
         tools->ClearShape();
         if (box)
-            RecompositeRect(box->x, box->y, box->w, box->h);
+            RecompositeRect(box->X, box->Y, box->W, box->H);
         else
             RefreshView(); // nothing recorded: the band goes
     } else {
@@ -348,8 +348,8 @@ void TDrawWinLogic::Wheel(int32_t delta, int32_t x, int32_t y) {
     const int32_t steps = FWheel.Add(delta);
     if (steps == 0 || !FSession || !FSession->FPaper.HasCanvas()) return;
     const TPoint q = ZoomPoint(x, y);
-    for (int32_t i = steps; i < 0 && Paper().View.CanZoomIn(); ++i) ZoomInAt(false, q.x, q.y);
-    for (int32_t i = steps; i > 0 && Paper().View.CanZoomOut(); --i) ZoomOutAt(false, q.x, q.y);
+    for (int32_t i = steps; i < 0 && Paper().View.CanZoomIn(); ++i) ZoomInAt(false, q.X, q.Y);
+    for (int32_t i = steps; i > 0 && Paper().View.CanZoomOut(); --i) ZoomOutAt(false, q.X, q.Y);
 }
 
 void TDrawWinLogic::KeyDown(int key, const std::function<void()>& forward) {

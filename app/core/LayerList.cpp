@@ -364,7 +364,7 @@ int32_t LayerDefaultTop(int32_t screenHeight, int32_t windowHeight) {
 TWindowPlace ReadLayerPlace(const TSettingsStore& settings, int32_t screenHeight) {
     const TPoint at = StoredPosition(settings, setting::LayerX, setting::LayerY,
                                      {0, LayerDefaultTop(screenHeight, LayerWindowHeight)});
-    return {at.x, at.y, settings.Get(setting::LayerWidth), settings.Get(setting::LayerHeight)};
+    return {at.X, at.Y, settings.Get(setting::LayerWidth), settings.Get(setting::LayerHeight)};
 }
 
 void WriteLayerPlace(TSettingsStore& settings, const TWindowPlace& place) {

@@ -127,7 +127,7 @@ bool TPreviewPane::ShowActiveWindow() {
 }
 
 void TPreviewPane::TrackDrag() {
-    if (FDragging == 0 || (FCursor.x == FDragLast.x && FCursor.y == FDragLast.y)) return;
+    if (FDragging == 0 || (FCursor.X == FDragLast.X && FCursor.Y == FDragLast.Y)) return;
     FDragLast = FCursor;
     IPanelDocument* doc = FHost.ActiveDocument();
     if (doc == nullptr || FBox.W < 1) return;
@@ -136,7 +136,7 @@ void TPreviewPane::TrackDrag() {
     const TPaintSize view = doc->ViewClientSize();
     const TPreviewDrag d =
         PreviewDragTarget(paper.View, ViewMargin(FScreen), paper.GetWidth(), FBox.W, view.Width,
-                          view.Height, FCursorInBox.x, FCursorInBox.y);
+                          view.Height, FCursorInBox.X, FCursorInBox.Y);
     if (d.Turned)
         paper.View.SetCenter(float(d.CenterX), float(d.CenterY));
     else

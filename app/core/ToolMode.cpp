@@ -80,12 +80,12 @@ void PaintBandLine(IPaintTarget& target, int64_t x1, int64_t y1, int64_t x2, int
 }
 
 TPoint ToClient(const TDisplay& view, TPaintSize client, TPoint p) {
-    view.ImageToScreen(client.Width, client.Height, p.x, p.y);
+    view.ImageToScreen(client.Width, client.Height, p.X, p.Y);
     return p;
 }
 
 TPoint ToImage(const TDisplay& view, TPaintSize client, TPoint p) {
-    view.ScreenToImage(client.Width, client.Height, p.x, p.y);
+    view.ScreenToImage(client.Width, client.Height, p.X, p.Y);
     return p;
 }
 
@@ -107,7 +107,7 @@ void TToolMode::SetActiveWindow(IDocumentWindow* window) {
 void TToolMode::CancelLayerMove() {
     if (FMoveState != DragState::Dragging) return;
     FMoveState = DragState::Idle;
-    const bool shifted = FMoveOffset.x != 0 || FMoveOffset.y != 0;
+    const bool shifted = FMoveOffset.X != 0 || FMoveOffset.Y != 0;
     FMoveOffset = {0, 0};
     if (shifted && FActiveWindow != nullptr) {
         FActiveWindow->Paper().Recomposite();
@@ -280,7 +280,7 @@ bool TToolMode::EndLayerMove(IDocumentWindow& window) {
     FMoveState = FTool == ToolKind::Move ? DragState::Armed : DragState::Idle;
     const TPoint offset = MoveOffsetAt(window.Paper(), FCursor.CursorPos());
     FMoveOffset = {0, 0};
-    window.MoveActiveLayer(offset.x, offset.y);
+    window.MoveActiveLayer(offset.X, offset.Y);
     return true;
 }
 
@@ -323,7 +323,7 @@ bool TToolMode::TrackRotate(IDocumentWindow& window) {
 bool TToolMode::TrackLayerMove(const TPaper& paper) {
     if (FMoveState != DragState::Dragging) return false;
     const TPoint offset = MoveOffsetAt(paper, FCursor.CursorPos());
-    if (offset.x == FMoveOffset.x && offset.y == FMoveOffset.y) return false;
+    if (offset.X == FMoveOffset.X && offset.Y == FMoveOffset.Y) return false;
     FMoveOffset = offset;
     return true;
 }
@@ -388,10 +388,10 @@ void TToolMode::RepaintOldBand(IDocumentWindow& window, int32_t x, int32_t y) {
     const TPaintSize client = window.Surface().ClientSize();
     const TPoint c = ToImage(window.Paper().View, client, {x, y});
     const TPoint last = ShapePoints[std::size_t(FPointCount - 1)];
-    const int64_t x0 = std::min({c.x, last.x, FBandLast.x});
-    const int64_t y0 = std::min({c.y, last.y, FBandLast.y});
-    const int64_t x1 = std::max({c.x, last.x, FBandLast.x});
-    const int64_t y1 = std::max({c.y, last.y, FBandLast.y});
+    const int64_t x0 = std::min({c.X, last.X, FBandLast.X});
+    const int64_t y0 = std::min({c.Y, last.Y, FBandLast.Y});
+    const int64_t x1 = std::max({c.X, last.X, FBandLast.X});
+    const int64_t y1 = std::max({c.Y, last.Y, FBandLast.Y});
     window.RefreshRect(ClampInt(x0 - 4, INT32_MIN, INT32_MAX),
                        ClampInt(y0 - 4, INT32_MIN, INT32_MAX), ClampInt(x1 - x0 + 8, 0, INT32_MAX),
                        ClampInt(y1 - y0 + 8, 0, INT32_MAX));
@@ -411,20 +411,20 @@ bool TToolMode::DrawRubberBand(IDocumentWindow& window, int32_t x, int32_t y) {
     if (rect) {
         const TPoint c = ToImage(view, client, {x, y});
         const TPoint p0 = ShapePoints[0];
-        const TPoint corners[4] = {ToClient(view, client, c), ToClient(view, client, {c.x, p0.y}),
-                                   ToClient(view, client, p0), ToClient(view, client, {p0.x, c.y})};
+        const TPoint corners[4] = {ToClient(view, client, c), ToClient(view, client, {c.X, p0.Y}),
+                                   ToClient(view, client, p0), ToClient(view, client, {p0.X, c.Y})};
         for (int i = 0; i < 4; ++i) {
             const TPoint a = corners[i], b = corners[(i + 1) % 4];
-            PaintBandLine(surface, a.x, a.y, b.x, b.y);
+            PaintBandLine(surface, a.X, a.Y, b.X, b.Y);
         }
     } else {
         TPoint from = ToClient(view, client, ShapePoints[0]);
         for (int32_t i = 1; i < FPointCount; ++i) {
             const TPoint to = ToClient(view, client, ShapePoints[std::size_t(i)]);
-            PaintBandLine(surface, from.x, from.y, to.x, to.y);
+            PaintBandLine(surface, from.X, from.Y, to.X, to.Y);
             from = to;
         }
-        PaintBandLine(surface, from.x, from.y, x, y);
+        PaintBandLine(surface, from.X, from.Y, x, y);
     }
     return true;
 }

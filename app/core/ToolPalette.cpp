@@ -7,7 +7,7 @@ namespace {
 TPoint ViewCentre(IDocumentWindow& window) {
     const TPaintSize client = window.Surface().ClientSize();
     TPoint c{0, 0};
-    window.Paper().View.GetViewCenter(client.Width, client.Height, c.x, c.y);
+    window.Paper().View.GetViewCenter(client.Width, client.Height, c.X, c.Y);
     return c;
 }
 
@@ -26,10 +26,10 @@ void TToolPalette::Click(int32_t x, int32_t y) {
         if (turnBack) window->UpdatePreview();
         if (TToolMode::HitZoomInCell(x, y)) {
             const TPoint c = ViewCentre(*window);
-            window->ZoomInAt(false, c.x, c.y);
+            window->ZoomInAt(false, c.X, c.Y);
         } else if (TToolMode::HitZoomOutCell(x, y)) {
             const TPoint c = ViewCentre(*window);
-            window->ZoomOutAt(false, c.x, c.y);
+            window->ZoomOutAt(false, c.X, c.Y);
         }
     }
     FMode.SelectToolAt(x, y);
@@ -40,7 +40,7 @@ void TToolPalette::DoubleClick(int32_t x, int32_t y) {
     IDocumentWindow* window = FMode.ActiveWindow();
     if (window != nullptr && InHandRow(x, y)) {
         const TPoint c = ViewCentre(*window);
-        window->ResetZoomAt(false, c.x, c.y);
+        window->ResetZoomAt(false, c.X, c.Y);
     }
     Click(x, y);
 }

@@ -21,12 +21,12 @@ inline TPoint AboveBottomRightPosition(TPaintSize workArea, TPaintSize window, i
 // The default place, each coordinate replaced by its stored value when there is one.
 inline TPoint StoredPosition(const TSettingsStore& store, TIntSetting left, TIntSetting top,
                              TPoint place) {
-    return {store.Find(left).value_or(place.x), store.Find(top).value_or(place.y)};
+    return {store.Find(left).value_or(place.X), store.Find(top).value_or(place.Y)};
 }
 
 inline bool StorePosition(TSettingsStore& store, TIntSetting left, TIntSetting top, TPoint place) {
-    const bool x = store.Write(left, place.x);
-    return store.Write(top, place.y) && x;
+    const bool x = store.Write(left, place.X);
+    return store.Write(top, place.Y) && x;
 }
 
 } // namespace velmora

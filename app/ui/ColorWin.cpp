@@ -83,7 +83,7 @@ TColorWindow::TColorWindow(TStroke& current, TSettingsStore& settings, TLocalize
     SetDefaultPosition();
     const TPoint stored =
         StoredPosition(settings, setting::ColorX, setting::ColorY, {pos().x(), pos().y()});
-    move(stored.x, stored.y);
+    move(stored.X, stored.Y);
 }
 
 TColorWindow::~TColorWindow() {
@@ -100,7 +100,7 @@ void TColorWindow::SetDefaultPosition() {
         FBrushWindow != nullptr ? FBrushWindow->frameGeometry().height() : PenFaceHeight;
     const TPoint p = AboveBottomRightPosition({work.width(), work.height()},
                                               {frame.width(), frame.height()}, below);
-    move(work.x() + p.x, work.y() + p.y);
+    move(work.x() + p.X, work.y() + p.Y);
 }
 
 void TColorWindow::showEvent(QShowEvent* event) {

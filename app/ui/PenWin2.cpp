@@ -76,7 +76,7 @@ TPenWindow2::TPenWindow2(TStroke& current, TSettingsStore& settings, TLocalize& 
     SetDefaultPosition();
     const TPoint stored =
         StoredPosition(settings, setting::PenX, setting::PenY, {pos().x(), pos().y()});
-    move(stored.x, stored.y);
+    move(stored.X, stored.Y);
 }
 
 TPenWindow2::~TPenWindow2() {
@@ -90,7 +90,7 @@ void TPenWindow2::SetDefaultPosition() {
     const QSize frame = frameGeometry().size();
     const TPoint p =
         BottomRightPosition({work.width(), work.height()}, {frame.width(), frame.height()});
-    move(work.x() + p.x, work.y() + p.y);
+    move(work.x() + p.X, work.y() + p.Y);
 }
 
 void TPenWindow2::showEvent(QShowEvent* event) {

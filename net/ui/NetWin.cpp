@@ -48,8 +48,8 @@ std::string TextOf(const QLineEdit* edit) {
 } // namespace
 
 TNetWindow::TNetWindow(TNetSession& session, INetApplication& application, TChatWindow& chat,
-                       INetWindowStore& store, TJoinController::DriverFactory drivers,
-                       const IClock& clock, TJoinController::IdentitySource identity,
+                       INetWindowStore& store, TJoinController::TDriverFactory drivers,
+                       const IClock& clock, TJoinController::TIdentitySource identity,
                        QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), PageControlCS(new QTabWidget(this)),
       TabSheet2(NewPage("TabSheet2")), TabSheet1(NewPage("TabSheet1")),

@@ -31,8 +31,8 @@ public:
 
     // Reads the kept values (FormCreate); the destructor writes them (FormDestroy).
     TNetWindow(TNetSession& session, INetApplication& application, TChatWindow& chat,
-               INetWindowStore& store, TJoinController::DriverFactory drivers, const IClock& clock,
-               TJoinController::IdentitySource identity = HostIdentityLines,
+               INetWindowStore& store, TJoinController::TDriverFactory drivers, const IClock& clock,
+               TJoinController::TIdentitySource identity = HostIdentityLines,
                QWidget* parent = nullptr);
     ~TNetWindow() override;
 

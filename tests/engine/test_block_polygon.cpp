@@ -21,7 +21,7 @@ void PlainFillPolygon(TBlockChannel& mask, const std::vector<TPoint>& points) {
     for (bool again = true; again;) {
         again = false;
         for (std::size_t i = p.size() - 1; i-- > 0;) {
-            if (p[i].x == p[i + 1].x && p[i].y == p[i + 1].y) {
+            if (p[i].X == p[i + 1].X && p[i].Y == p[i + 1].Y) {
                 p.erase(p.begin() + std::ptrdiff_t(i));
                 again = true;
                 break;
@@ -31,10 +31,10 @@ void PlainFillPolygon(TBlockChannel& mask, const std::vector<TPoint>& points) {
     }
     int32_t minX = 10000, maxX = 0, minY = 10000, maxY = 0;
     for (const TPoint& q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
+        minX = std::min(minX, q.X);
+        maxX = std::max(maxX, q.X);
+        minY = std::min(minY, q.Y);
+        maxY = std::max(maxY, q.Y);
     }
     minX = std::max(minX, 0);
     minY = std::max(minY, 0);
@@ -51,7 +51,7 @@ void PlainFillPolygon(TBlockChannel& mask, const std::vector<TPoint>& points) {
         for (int32_t line = from; line <= to; ++line) {
             std::vector<Hit> hits;
             for (std::size_t m = 0; m + 1 < p.size(); ++m) {
-                double x1 = p[m].x, y1 = p[m].y, x2 = p[m + 1].x, y2 = p[m + 1].y;
+                double x1 = p[m].X, y1 = p[m].Y, x2 = p[m + 1].X, y2 = p[m + 1].Y;
                 // The line's own axis is v, the other u.
                 double u1 = rows ? x1 : y1, v1 = rows ? y1 : x1;
                 double u2 = rows ? x2 : y2, v2 = rows ? y2 : x2;

@@ -302,8 +302,8 @@ TEST(EventPacket, ReadersGiveBackWhatWasRecorded) {
     p.ReadCode(code);
     ASSERT_TRUE(p.ReadFillPolygon(layer, points, r, g, b));
     ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[1].x, -3);
-    EXPECT_EQ(points[2].y, -6);
+    EXPECT_EQ(points[1].X, -3);
+    EXPECT_EQ(points[2].Y, -6);
     EXPECT_EQ((std::vector<int32_t>{layer, r, g, b}), (std::vector<int32_t>{2, 7, 8, 9}));
 
     uint8_t anchor;

@@ -474,8 +474,8 @@ TEST_F(PaperFixture, StrokeOfEachKindCommitsAndUndoesExactly) {
         const TRect box = paper.EndStroke(brush, &window);
         EXPECT_FALSE(paper.IsStrokeOpen(brush));
         // The box reaches beyond the left edge of the canvas, not below 0.
-        EXPECT_EQ(box.x, 0) << k.name;
-        EXPECT_GT(box.w, 90) << k.name;
+        EXPECT_EQ(box.X, 0) << k.name;
+        EXPECT_GT(box.W, 90) << k.name;
         TFlowImage& cache = paper.Layers->GetWorkCache();
         EXPECT_FALSE(cache.IsLocked(0));
         EXPECT_TRUE(ChannelClear(*cache.FindChannel(0))) << k.name;

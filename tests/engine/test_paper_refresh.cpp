@@ -200,7 +200,7 @@ TEST(PaperRefresh, StrokesOverRandomStacksShowAndCommitTheRule) {
             // The commit: the working image over the box, on the canvas only.
             TBlockImage want(c.Width, c.Height);
             before.CloneTo(want);
-            work.CopyRectTo(want, box.x, box.y, box.w, box.h, box.x, box.y);
+            work.CopyRectTo(want, box.X, box.Y, box.W, box.H, box.X, box.Y);
             const TLayer& committed = *paper.Layers->GetLayer(layer);
             EXPECT_TRUE(CanvasEqual(committed.Image, want)) << name;
             EXPECT_EQ(TilesBeyondTheCanvas(committed.Image), 0) << name;
@@ -304,8 +304,8 @@ TEST(PaperRefresh, ThumbnailsAndPreviewFollowEveryEdit) {
             shown = m.Undo(layer);
             break;
         }
-        paper.RecompositeRect(shown.x, shown.y, shown.w, shown.h);
-        paper.UpdateThumbnailRect(shown.x, shown.y, shown.w, shown.h);
+        paper.RecompositeRect(shown.X, shown.Y, shown.W, shown.H);
+        paper.UpdateThumbnailRect(shown.X, shown.Y, shown.W, shown.H);
         for (int32_t i = 0; i < 3; ++i) {
             const TLayer& l = *m.GetLayer(i);
             TTC whole(l.Thumbnail.Width, l.Thumbnail.Height);

@@ -705,7 +705,7 @@ TEST_F(PaperFileTest, RandomDocumentsLoadAsTheDecodedRaster) {
             EXPECT_TRUE(SameImage(layer.Image, want[std::size_t(i)])) << round << " layer " << i;
             EXPECT_EQ(layer.Image.TileCount(), want[std::size_t(i)].TileCount()) << round;
             const TPoint size = ThumbnailSizeOf(w, h);
-            TTC thumbnail(size.x, size.y);
+            TTC thumbnail(size.X, size.Y);
             want[std::size_t(i)].ShrinkTo(thumbnail);
             EXPECT_EQ(layer.Thumbnail.Bits, thumbnail.Bits) << round << " layer " << i;
         }

@@ -235,7 +235,7 @@ TEST(StrokePreset, UnknownKindKeepsResetValues) {
 }
 
 TEST(StrokePreset, StoredValuesOverDefaults) {
-    using V = TFakeSettings::Value;
+    using V = TFakeSettings::TValue;
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, V>> values;

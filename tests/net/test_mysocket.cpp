@@ -637,7 +637,7 @@ TEST_F(Host, FloodingMemberIsClosedAndTheOthersKeepEachOthersFrames) {
         }
         EXPECT_TRUE(flooder->Closed);
         EXPECT_FALSE(Socket->IsMemberPresent(idf));
-        EXPECT_LE(Socket->Members[size_t(idf)].Received.Size, kMaxSentBytes);
+        EXPECT_LE(Socket->Members[size_t(idf)].Received.Size, MaxSentBytes);
         // The honest ones stayed and, once they read freely, have every frame.
         a->Budget = b->Budget = -1;
         Socket->OnTimer();
@@ -657,8 +657,8 @@ TEST_F(Host, MemberThatNeverReadsIsDroppedAndTheOthersKept) {
         uint32_t DroppedBy; // ms after the first frame
     };
     // Light traffic: after 30 s of waiting; heavy: once past the backlog cap.
-    for (const Case c : {Case{"light", 1, kStalledMs + 1000},
-                         Case{"heavy", int32_t(kMaxBacklog / 4096) + 2, 1000}}) {
+    for (const Case c : {Case{"light", 1, StalledMs + 1000},
+                         Case{"heavy", int32_t(MaxBacklog / 4096) + 2, 1000}}) {
         SCOPED_TRACE(c.Name);
         SetUp();
         Connections.clear();
@@ -698,19 +698,19 @@ TEST_F(Host, MembersBehindTogetherStayUntilTheyStopReading) {
     TFakeConnection* slow[2] = {Join("S1"), Join("S2")};
     TFakeConnection* fine = Join("C");
     const Bytes p = Pattern(4080, 1);
-    for (int64_t i = 0; i < kMaxBacklog / 4096 + 2; ++i) {
+    for (int64_t i = 0; i < MaxBacklog / 4096 + 2; ++i) {
         for (TFakeConnection* c : slow) c->Budget = 1000;
         Socket->SendData(-1, p.data(), 4080);
         Socket->Flush();
     }
     for (TFakeConnection* c : slow) EXPECT_FALSE(c->Closed);
     // Still reading, a little: they stay.
-    Clock.Advance(kStalledMs);
+    Clock.Advance(StalledMs);
     for (TFakeConnection* c : slow) c->Budget = 10;
     Socket->OnTimer();
     for (TFakeConnection* c : slow) EXPECT_FALSE(c->Closed);
     // Reading nothing for longer than that: they go.
-    Clock.Advance(kStalledMs + 1);
+    Clock.Advance(StalledMs + 1);
     Socket->OnTimer();
     for (TFakeConnection* c : slow) EXPECT_TRUE(c->Closed);
     EXPECT_FALSE(fine->Closed);
@@ -721,7 +721,7 @@ TEST_F(Host, PeerPastTheBacklogCapIsDisconnected) {
     TFakeConnection* fine = Join("B");
     stuck->Budget = 0;
     const Bytes p = Pattern(4080, 1);
-    const int frames = int(kMaxBacklog / 4096) + 2;
+    const int frames = int(MaxBacklog / 4096) + 2;
     for (int i = 0; i < frames; ++i) {
         Socket->SendData(-1, p.data(), 4080);
         if (i % 64 == 0) Socket->Flush();
@@ -997,7 +997,7 @@ TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
     Bytes batch;
     const Bytes frame = MakeFrame(nfData, 1, -1, Pattern(4080, 1));
     for (int i = 0; i < 256; ++i) batch.insert(batch.end(), frame.begin(), frame.end());
-    const int batches = kMaxReceived / (256 * 4080) + 1;
+    const int batches = MaxReceived / (256 * 4080) + 1;
     // A mebibyte a second keeps within what a sender may send.
     for (int i = 0; i < batches && !a->Closed; ++i) {
         Feed(a, batch);
@@ -1006,11 +1006,11 @@ TEST_F(Host, UnreadDataPastItsCapDisconnectsTheSender) {
     }
     EXPECT_TRUE(a->Closed);
     EXPECT_FALSE(Socket->IsMemberPresent(1));
-    EXPECT_LE(Socket->MemberDataSize(1), kMaxReceived);
+    EXPECT_LE(Socket->MemberDataSize(1), MaxReceived);
     // What was not kept was not relayed either.
     int64_t relayed = 0;
     for (const Frame& f : OfKind(Parse(b->Sent), nfData)) relayed += f.Length;
-    EXPECT_EQ(relayed, kMaxReceived / 4080 * 4080);
+    EXPECT_EQ(relayed, MaxReceived / 4080 * 4080);
 }
 
 TEST(HostIdentity, NamesTheHostAndAnAddressOrNothing) {

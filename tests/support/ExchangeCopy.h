@@ -101,7 +101,7 @@ private:
 };
 
 struct TCopy {
-    TCopy(TJoinController::DriverFactory drivers, const IClock& clock)
+    TCopy(TJoinController::TDriverFactory drivers, const IClock& clock)
         : Clock(clock), Exchange(Session, clock), App(Exchange, View),
           Controller(Session, App, Chat, std::move(drivers), clock,
                      [] { return std::vector<std::string>{}; }) {}

@@ -38,8 +38,8 @@ inline void ExpectSameLayers(const TPaper& a, const TPaper& b) {
             const TBlockImage& ua = la.GetUndoImage(entry);
             const TBlockImage& ub = lb.GetUndoImage(lb.GetUndoTop() - e);
             int32_t undoDiffer = 0;
-            for (int32_t y = 0; y < r.h; ++y)
-                for (int32_t x = 0; x < r.w; ++x)
+            for (int32_t y = 0; y < r.H; ++y)
+                for (int32_t x = 0; x < r.W; ++x)
                     undoDiffer += ua.GetPixel(x, y) != ub.GetPixel(x, y);
             EXPECT_EQ(undoDiffer, 0) << "undo entry " << e;
         }

@@ -43,17 +43,17 @@ TEST(ZoomPoint, MapsAClientPointWithoutTheRotation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         TDisplay v = View(c.level, c.marginX, c.scrollX);
-        EXPECT_EQ(ZoomPoint(v, c.x, 0).x, c.expected);
+        EXPECT_EQ(ZoomPoint(v, c.x, 0).X, c.expected);
         v.SetAngle(1.0f);
         v.SetCenter(500, 500);
-        EXPECT_EQ(ZoomPoint(v, c.x, 0).x, c.expected);
+        EXPECT_EQ(ZoomPoint(v, c.x, 0).X, c.expected);
     }
     TDisplay v = View(2);
     v.MarginY = 100;
-    EXPECT_EQ(ZoomPoint(v, 0, 99).y, 0);
+    EXPECT_EQ(ZoomPoint(v, 0, 99).Y, 0);
     v.MarginY = 0;
     v.ScrollY = 60;
-    EXPECT_EQ(ZoomPoint(v, 0, 3).y, 61);
+    EXPECT_EQ(ZoomPoint(v, 0, 3).Y, 61);
 }
 
 TEST(CenterOn, SetsTheBarsToCentreAClampedImagePoint) {

@@ -420,15 +420,15 @@ TEST_F(DrawWinViewTest, MappingZFollowsTheLaidOutView) {
     Window->SetScrollPositions(540, 540);
     Window->RefreshView();
     ASSERT_EQ(Doc().View.MarginX, 100);
-    EXPECT_EQ(Window->ZoomPoint(99, 0).x, 0);
-    EXPECT_EQ(Window->ZoomPoint(98, 0).x, -1);
+    EXPECT_EQ(Window->ZoomPoint(99, 0).X, 0);
+    EXPECT_EQ(Window->ZoomPoint(98, 0).X, -1);
 
     Doc().View.ZoomLevel = 1; // scale 1.5
     Window->SetScrollPositions(640 + 90, 640 + 90);
     Window->RefreshView();
     ASSERT_EQ(Doc().View.MarginX, 0);
     ASSERT_EQ(Doc().View.ScrollX, 60);
-    EXPECT_EQ(Window->ZoomPoint(3, 0).x, 62);
+    EXPECT_EQ(Window->ZoomPoint(3, 0).X, 62);
 }
 
 TEST_F(DrawWinViewTest, TheZoomClickCentresOnTheMappedPoint) {
@@ -440,8 +440,8 @@ TEST_F(DrawWinViewTest, TheZoomClickCentresOnTheMappedPoint) {
     EXPECT_EQ(Doc().View.ZoomLevel, 1);
     int32_t cx = 0, cy = 0;
     Doc().View.GetViewCenter(200, 150, cx, cy);
-    EXPECT_EQ(cx, q.x);
-    EXPECT_EQ(cy, q.y);
+    EXPECT_EQ(cx, q.X);
+    EXPECT_EQ(cy, q.Y);
     Rig.Hold({KeyControl, KeySpace, KeyAlt});
     Click(40, 30);
     Click(40, 30);
@@ -545,8 +545,8 @@ TEST_F(DrawWinViewTest, ThePanelsSeeTheWindowAsAPanelDocument) {
     EXPECT_EQ(&panel.Session(), &Window->Session());
     EXPECT_EQ(panel.ViewClientSize(), (TPaintSize{200, 150}));
     panel.SetScrollPositions(600, 610);
-    EXPECT_EQ(Window->ScrollPositions().x, 600);
-    EXPECT_EQ(Window->ScrollPositions().y, 610);
+    EXPECT_EQ(Window->ScrollPositions().X, 600);
+    EXPECT_EQ(Window->ScrollPositions().Y, 610);
     panel.RefreshView();
     EXPECT_EQ(Doc().View.MarginX, 40);
     TWindowWatch watch;

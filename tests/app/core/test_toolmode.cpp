@@ -259,8 +259,8 @@ TEST_F(ToolModeTest, MoveOffsetIsTurnedByTheViewAndDividedByTheScale) {
         Cursor.MoveTo(50 + c.Dx, 60 + c.Dy);
         const bool moved = c.Ox != 0 || c.Oy != 0;
         EXPECT_EQ(Mode->TrackLayerMove(Window.Doc), moved);
-        EXPECT_EQ(Mode->MoveOffset().x, c.Ox);
-        EXPECT_EQ(Mode->MoveOffset().y, c.Oy);
+        EXPECT_EQ(Mode->MoveOffset().X, c.Ox);
+        EXPECT_EQ(Mode->MoveOffset().Y, c.Oy);
         EXPECT_FALSE(Mode->TrackLayerMove(Window.Doc));
         Mode->SelectTool(ToolKind::Pen);
     }
@@ -276,7 +276,7 @@ TEST_F(ToolModeTest, MoveTrackReportsEveryChangeOfOffset) {
     EXPECT_TRUE(Mode->TrackLayerMove(Window.Doc));
     Cursor.MoveTo(0, 0);
     EXPECT_TRUE(Mode->TrackLayerMove(Window.Doc));
-    EXPECT_EQ(Mode->MoveOffset().x, 0);
+    EXPECT_EQ(Mode->MoveOffset().X, 0);
 }
 
 TEST_F(ToolModeTest, LayerMoveStartsOnlyWithItsToolAndNoKeysButShift) {
@@ -300,7 +300,7 @@ TEST_F(ToolModeTest, EndLayerMoveHandsTheCursorsOffsetToTheWindow) {
     ASSERT_TRUE(Mode->EndLayerMove(Window));
     EXPECT_EQ(Window.Calls, (std::vector<std::string>{"MoveActiveLayer 3,-2"}));
     EXPECT_EQ(Mode->MoveState(), DragState::Armed);
-    EXPECT_EQ(Mode->MoveOffset().x, 0);
+    EXPECT_EQ(Mode->MoveOffset().X, 0);
     EXPECT_FALSE(Mode->EndLayerMove(Window));
     EXPECT_EQ(Window.Calls.size(), 1u);
 }
@@ -364,7 +364,7 @@ TEST_F(ToolModeTest, PolygonStopsAt10001Points) {
     for (int32_t i = 0; i < MaxPolygonPoints; ++i) ASSERT_TRUE(Mode->AddPolygonPoint({i, i}));
     EXPECT_FALSE(Mode->AddPolygonPoint({1, 2}));
     EXPECT_EQ(Mode->PointCount(), 10001);
-    EXPECT_EQ(Mode->GetPoints()[10000].x, 10000);
+    EXPECT_EQ(Mode->GetPoints()[10000].X, 10000);
     EXPECT_FALSE(Mode->ShapeReady());
     EXPECT_TRUE(Mode->ClosePolygon());
     EXPECT_TRUE(Mode->ShapeReady());
@@ -396,11 +396,11 @@ TEST_F(ToolModeTest, LineIsReadyFromItsFirstPoint) {
     Mode->SelectTool(ToolKind::Line);
     ASSERT_TRUE(Mode->StartLine({5, 6}));
     EXPECT_TRUE(Mode->ShapeReady());
-    EXPECT_EQ(Mode->BandLast().x, 5);
+    EXPECT_EQ(Mode->BandLast().X, 5);
     ASSERT_TRUE(Mode->StartLine({7, 8}));
     EXPECT_EQ(Mode->PointCount(), 1);
-    EXPECT_EQ(Mode->GetPoints()[0].x, 7);
-    EXPECT_EQ(Mode->BandLast().x, 5); // only a new shape moves it
+    EXPECT_EQ(Mode->GetPoints()[0].X, 7);
+    EXPECT_EQ(Mode->BandLast().X, 5); // only a new shape moves it
     EXPECT_TRUE(Mode->IsLineTool());
     EXPECT_FALSE(Mode->IsRectTool());
     Mode->RemoveLastPoint();
@@ -449,7 +449,7 @@ TEST_F(ToolModeTest, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
     ASSERT_TRUE(Mode->BeginLayerMove({0, 0}));
     Cursor.MoveTo(5, 0);
     ASSERT_TRUE(Mode->TrackLayerMove(paper));
-    paper.RecompositeShifted(0, Mode->MoveOffset().x, Mode->MoveOffset().y);
+    paper.RecompositeShifted(0, Mode->MoveOffset().X, Mode->MoveOffset().Y);
     ASSERT_EQ(paper.Composite.GetPixel(15, 10) & 0xFFFFFF, 0x123456u);
 
     Mode->SelectTool(ToolKind::Pen);
@@ -458,7 +458,7 @@ TEST_F(ToolModeTest, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
     EXPECT_EQ(Window.Count("RefreshView"), 1);
     EXPECT_FALSE(Mode->EndLayerMove(Window));
     EXPECT_FALSE(paper.Layers->CanUndo(0));
-    EXPECT_EQ(Mode->MoveOffset().x, 0);
+    EXPECT_EQ(Mode->MoveOffset().X, 0);
 }
 
 TEST_F(ToolModeTest, AnotherActiveWindowDropsTheShape) {
@@ -525,8 +525,8 @@ TEST_F(RubberBandTest, OldBandAreaIsRepaintedGrownByFour) {
     // The box over the cursor (60, 45), the last point (50, 20) and the first band point (30, 40).
     ASSERT_EQ(Window.Rects.size(), 1u);
     EXPECT_EQ(Window.Rects[0], (TPaintRect{26, 16, 38, 33}));
-    EXPECT_EQ(Mode->BandLast().x, 60);
-    EXPECT_EQ(Mode->BandLast().y, 45);
+    EXPECT_EQ(Mode->BandLast().X, 60);
+    EXPECT_EQ(Mode->BandLast().Y, 45);
     ASSERT_TRUE(Mode->DrawRubberBand(Window, 55, 25));
     EXPECT_EQ(Window.Rects[1], (TPaintRect{46, 16, 18, 33}));
     // Both segments: first to second point, then to the cursor.

@@ -101,11 +101,11 @@ private:
         if (s % 3 == 1) {
             const int32_t x = (s * 17 + FSeed * 29) % (W - 30);
             if (const auto box = FDoc.FillRect(x, 10 + s, x + 25, 40 + s, 0x306090u + uint32_t(s)))
-                paper.RecompositeRect(box->x, box->y, box->w, box->h);
+                paper.RecompositeRect(box->X, box->Y, box->W, box->H);
         }
         if (s % 4 == 3) {
             if (const auto box = FDoc.UndoActiveLayer())
-                paper.RecompositeRect(box->x, box->y, box->w, box->h);
+                paper.RecompositeRect(box->X, box->Y, box->W, box->H);
         }
         if (s == 7) {
             own.RecordClearLayer(layer);

@@ -143,8 +143,8 @@ TEST_F(DrawWindowTest, FormAsDesigned) {
     EXPECT_EQ(Window->widget(), Canvas());
     const QPoint global = Canvas()->mapToGlobal(QPoint(30, 40));
     const TPoint client = Window->Logic().ScreenToClient({global.x(), global.y()});
-    EXPECT_EQ(client.x, 30);
-    EXPECT_EQ(client.y, 40);
+    EXPECT_EQ(client.X, 30);
+    EXPECT_EQ(client.Y, 40);
     for (QScrollBar* bar : {Window->ScrollBar1, Window->ScrollBar2}) {
         EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(bar->isHidden());
@@ -424,8 +424,8 @@ TEST_F(DrawWindowTest, TheCloseQuestionKeepsTheWindowOnNo) {
 TEST_F(DrawWindowViewTest, TheBarsReactToTheUserOnly) {
     Window->CenterOn(false, 32, 24);
     EXPECT_EQ(Window->ScrollBar1->value(), 640 + 32 - 100);
-    EXPECT_EQ(Window->Logic().ScrollPositions().x, 572);
-    EXPECT_EQ(Window->Logic().ScrollPositions().y, 640 + 24 - 75);
+    EXPECT_EQ(Window->Logic().ScrollPositions().X, 572);
+    EXPECT_EQ(Window->Logic().ScrollPositions().Y, 640 + 24 - 75);
     EXPECT_EQ(Rig.Count("UpdatePreview"), 0);
     Window->Logic().SetScrollPositions(600, 610);
     EXPECT_EQ(Window->ScrollBar1->value(), 600);
@@ -441,14 +441,14 @@ TEST_F(DrawWindowViewTest, TheBarsReactToTheUserOnly) {
 TEST_F(DrawWindowViewTest, ZoomClickAtTheMappedPoint) {
     Window->CenterOn(false, 32, 24);
     const TPoint q = Window->Logic().ZoomPoint(120, 71);
-    ASSERT_EQ(q.x, 52);
-    ASSERT_EQ(q.y, 20);
+    ASSERT_EQ(q.X, 52);
+    ASSERT_EQ(q.Y, 20);
     Rig.Hold({KeyControl, KeySpace});
     Click({120, 71});
     EXPECT_EQ(Doc().View.ZoomLevel, 1);
     int32_t x = 0, y = 0;
     Doc().View.GetViewCenter(200, 150, x, y);
-    EXPECT_EQ(x, q.x);
-    EXPECT_EQ(y, q.y);
+    EXPECT_EQ(x, q.X);
+    EXPECT_EQ(y, q.Y);
     EXPECT_EQ(Canvas()->cursor(), Cursors.Cursor(CursorPlus));
 }
