@@ -23,8 +23,6 @@ public:
     // Missing image tiles read as this; masks never use it.
     uint32_t BackColor = 0xFFFFFF;
 
-    virtual ~TBlock() = default;
-
     int32_t GetWidth() const { return FWidth; }
     int32_t GetHeight() const { return FHeight; }
     void SetBackColor(uint32_t colour) { BackColor = colour; }
@@ -50,6 +48,7 @@ public:
 
 protected:
     TBlock() = default;
+    ~TBlock() = default;
     // Stores the size clamped to 0..MaxBlockSide per side.
     void StoreSize(int32_t width, int32_t height);
     int32_t TileSlot(int32_t tx, int32_t ty) const { return ty * GridColumns() + tx; }
@@ -95,7 +94,7 @@ class TBlockChannel;
 template <class Sum> class TBoxShrinkRow;
 
 // A tiled 32-bit picture; missing tiles read as BackColor.
-class TBlockImage : public TTiledPicture<TTC> {
+class TBlockImage final : public TTiledPicture<TTC> {
 public:
     TBlockImage() = default;
     TBlockImage(int32_t width, int32_t height) { SetSize(width, height); }
@@ -193,7 +192,7 @@ struct TSpanEnds {
 };
 
 // A tiled 8-bit mask; missing tiles read as 0.
-class TBlockChannel : public TTiledPicture<TChannel> {
+class TBlockChannel final : public TTiledPicture<TChannel> {
 public:
     TBlockChannel() = default;
     TBlockChannel(int32_t width, int32_t height) { SetSize(width, height); }

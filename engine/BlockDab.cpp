@@ -49,7 +49,7 @@ template <class Put> void SpanValues(int64_t V, float a0, float a1, int32_t limi
 // Stores mask dab values at pixels inside the grid, looking a tile up only when a visit
 // moves to another tile: keepMax raises values only, otherwise the value is stored; a
 // missing tile is created only when a value changes.
-class TDabCursor {
+class TDabCursor final {
 public:
     explicit TDabCursor(TBlockChannel& mask) : FMask(mask) {}
 
@@ -243,7 +243,7 @@ namespace {
 
 // Box sums of a picture read with clamped coordinates, slid row by row and column by
 // column: every sum is exactly the literal sum over the (2k + 1)^2 clamped reads.
-class TBoxSums {
+class TBoxSums final {
 public:
     TBoxSums(const TBlockImage& src, int32_t k, int32_t x0, int32_t x1)
         : FSrc(src), FK(k), FWm(std::max(src.GetWidth() - 1, 0)),

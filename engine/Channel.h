@@ -49,6 +49,13 @@ public:
     bool Contains(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < Width && y < Height;
     }
+    // Exchanges size, pixels and row table with other.
+    void Swap(TRasterStore& other) noexcept {
+        std::swap(Width, other.Width);
+        std::swap(Height, other.Height);
+        Bits.swap(other.Bits);
+        Rows.swap(other.Rows);
+    }
 
     static constexpr int64_t MaxBytes = int64_t(1) << 31;
     static bool SizeFits(int32_t width, int32_t height) {
@@ -93,14 +100,13 @@ protected:
 // Clips a rectangle against a raster of w x h in place; false when empty.
 bool ClipFillRect(int32_t w, int32_t h, int32_t& x, int32_t& y, int32_t& rw, int32_t& rh);
 
-class TChannel : public TRasterStore<uint8_t> {
+class TChannel final : public TRasterStore<uint8_t> {
 public:
     TChannel() { SetSize(4, 4); }
     TChannel(int32_t width, int32_t height) { SetSize(width, height); }
-    virtual ~TChannel() = default;
 
     // Reallocates (content zero) even at the same size; false when refused.
-    virtual bool SetSize(int32_t width, int32_t height) {
+    bool SetSize(int32_t width, int32_t height) {
         constexpr uint8_t zero = 0;
         return Allocate(width, height, &zero);
     }

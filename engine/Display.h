@@ -38,7 +38,7 @@ struct TMarginBands {
     std::array<TPaintRect, 4> Rects{};
 };
 
-class TDisplay {
+class TDisplay final {
 public:
     int32_t MarginX = 0; // grey band left of the picture, window pixels
     int32_t MarginY = 0;

@@ -442,7 +442,7 @@ const uint8_t* TEventPacket::Take(int32_t n) {
     if (Stream.ReadPos < 0 || Stream.ReadPos > Stream.Size || Stream.GetRemaining() < n)
         return nullptr;
     const uint8_t* p = Stream.GetReadPtr();
-    Stream.ReadPos += n;
+    Stream.SkipRead(n);
     return p;
 }
 

@@ -128,7 +128,7 @@ enum class TPointRead { More, Last, Missing };
 // Source of the protected export's shuffle: any 32-bit value per call.
 using TRandomSource = std::function<uint32_t()>;
 
-class TEventPacket {
+class TEventPacket final {
 public:
     static constexpr int32_t InitialCapacity = 256000;
     // Protected export needs this many events, the end mark included.
@@ -211,6 +211,11 @@ public:
     bool ReadCode(uint16_t& code);
     bool ReadStrokeStart(TStroke& stroke, float& x, float& y, float& p);
     TPointRead ReadStrokePoint(float& x, float& y, float& p);
+    // Closes the stroke being read when its event holds no point after the first.
+    void FinishStrokeRead() {
+        StrokeOpen = false;
+        PointCount = 0;
+    }
     bool ReadLine(TStroke& stroke, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
     bool ReadAddLayer(uint8_t& mode);
     bool ReadDeleteLayer(uint8_t& layer);

@@ -10,10 +10,9 @@ namespace velmora {
 
 constexpr int32_t MaxFlowSlots = 4;
 
-class TFlowImage {
+class TFlowImage final {
 public:
     TFlowImage();
-    virtual ~TFlowImage() = default;
     TFlowImage(const TFlowImage&) = delete;
     TFlowImage& operator=(const TFlowImage&) = delete;
 

@@ -22,16 +22,8 @@ namespace velmora {
 
 namespace {
 
-// Moves the pixels of source into target; source gets target's old ones.
-void TakePixels(TTC& target, TTC& source) {
-    std::swap(target.Width, source.Width);
-    std::swap(target.Height, source.Height);
-    std::swap(target.Bits, source.Bits);
-    std::swap(target.Rows, source.Rows);
-}
-
 // A regular file read at given offsets.
-class TReadFile {
+class TReadFile final {
 public:
     TReadFile() = default;
     ~TReadFile() {
@@ -255,7 +247,7 @@ struct TJpegDecoder {
     bool Created;
 };
 
-class TJpegDecoderGuard {
+class TJpegDecoderGuard final {
 public:
     explicit TJpegDecoderGuard(TJpegDecoder& d) : FDecoder(d) {}
     ~TJpegDecoderGuard() {
@@ -353,7 +345,7 @@ struct TJpegEncoder {
     bool Created;
 };
 
-class TJpegEncoderGuard {
+class TJpegEncoderGuard final {
 public:
     explicit TJpegEncoderGuard(TJpegEncoder& e) : FEncoder(e) {}
     ~TJpegEncoderGuard() {
@@ -448,7 +440,7 @@ TImageLoad ReadBMPFile(const std::string& fileName, TTC& raster, int32_t maxWidt
             return TImageLoad::Damaged;
         DecodeBmpRow(f, row.data(), picture.Row(y), w);
     }
-    TakePixels(raster, picture);
+    raster.Swap(picture);
     return TImageLoad::Loaded;
 }
 
@@ -478,7 +470,7 @@ TImageLoad ReadJPEGFile(const std::string& fileName, TTC& raster, int32_t maxWid
     TTC picture;
     if (!picture.SetSize(w, h)) return TImageLoad::TooLarge;
     if (!JpegReadRows(decoder, picture, scanline.data())) return JpegFailure(decoder.Error);
-    TakePixels(raster, picture);
+    raster.Swap(picture);
     return TImageLoad::Loaded;
 }
 

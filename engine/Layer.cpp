@@ -139,6 +139,10 @@ void TLayer::UpdateThumbnailCells(const TShrinkCells& cells) {
     });
 }
 
+void TLayer::TakeImage(TBlockImage&& image) {
+    Image = std::move(image);
+}
+
 void TLayer::Assign(TLayer& target) const {
     Image.CloneTo(target.Image);
     target.Thumbnail.SetSize(Thumbnail.Width, Thumbnail.Height);

@@ -40,10 +40,9 @@ void ChangeBackground(TBlockImage& image, uint32_t back);
 // The thumbnail size of a width x height layer: ThumbnailSide pixels on the long side.
 TPoint ThumbnailSizeOf(int32_t width, int32_t height);
 
-class TLayer {
+class TLayer final {
 public:
     explicit TLayer(uint8_t mode);
-    virtual ~TLayer() = default;
     TLayer(const TLayer&) = delete;
     TLayer& operator=(const TLayer&) = delete;
 
@@ -95,6 +94,8 @@ public:
 
     // Makes target, already of this layer's size, an exact copy including the undo ring.
     void Assign(TLayer& target) const;
+    // Takes over the pixels of a read document (its thumbnail goes through SetThumbnail).
+    void TakeImage(TBlockImage&& image);
 
     void Clear();
     void Fill(SelectionSlot slot, uint32_t colour);

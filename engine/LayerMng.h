@@ -14,10 +14,9 @@ namespace velmora {
 
 constexpr int32_t MaxLayers = 24;
 
-class TLayerMng {
+class TLayerMng final {
 public:
     TLayerMng(int32_t width, int32_t height);
-    virtual ~TLayerMng() = default;
     TLayerMng(const TLayerMng&) = delete;
     TLayerMng& operator=(const TLayerMng&) = delete;
 

@@ -126,6 +126,14 @@ void TMyMemory::Clear() {
     Underrun = false;
 }
 
+void TMyMemory::Compact() {
+    if (ReadPos <= 0) return;
+    const int32_t left = GetRemaining();
+    if (left > 0) std::memmove(Data.data(), Data.data() + ReadPos, std::size_t(left));
+    Size = left;
+    ReadPos = 0;
+}
+
 void TMyMemory::SetSize(int32_t n) {
     Size = n < 0 ? 0 : (n > Capacity ? Capacity : n);
     if (ReadPos > Size) ReadPos = Size;

@@ -12,7 +12,7 @@ namespace velmora {
 // Reads never leave the content: a value read that finds too few bytes returns 0,
 // leaves the position and sets Underrun, which the caller may test; ReadBuf
 // returns false instead.
-class TMyMemory {
+class TMyMemory final {
 public:
     explicit TMyMemory(int32_t initialCapacity);
 
@@ -40,9 +40,13 @@ public:
     bool ReadBuf(void* target, int32_t count);
     // Moves the read position by n, clamped to the content; false when clamped.
     bool SkipRead(int32_t n);
+    // Moves the read position to pos, clamped to the content; false when clamped.
+    bool Seek(int32_t pos) { return SkipRead(pos - ReadPos); }
 
     void Rewind() { ReadPos = 0; }
     void Clear();
+    // Drops the bytes before the read position, which becomes 0.
+    void Compact();
     void SetSize(int32_t n);
     void AddSize(int32_t n);
 
@@ -67,7 +71,7 @@ private:
 // Commit renames over the target, so a failed save leaves the old file whole.
 // Through a symbolic link the target is the file the link finally names, and the
 // link stays.
-class TMyFile {
+class TMyFile final {
 public:
     TMyFile() = default;
     ~TMyFile();

@@ -27,17 +27,6 @@ void LoadRecordedValues(const TStroke& from, TStroke& to) {
     to.ApplyHeaderValues(decoded.GetHeaderValues());
 }
 
-// The sampling state the pen input reads back from its brush.
-void MirrorSamples(const TStroke& from, TStroke& to) {
-    std::copy(std::begin(from.SampleX), std::end(from.SampleX), std::begin(to.SampleX));
-    std::copy(std::begin(from.SampleY), std::end(from.SampleY), std::begin(to.SampleY));
-    std::copy(std::begin(from.SampleP), std::end(from.SampleP), std::begin(to.SampleP));
-    to.SegmentRegion = from.SegmentRegion;
-    to.StrokeRegion = from.StrokeRegion;
-    to.StepCount = from.StepCount;
-    to.Travel = from.Travel;
-}
-
 // The stroke's whole box clipped to the image's tile grid; empty when the stroke
 // laid no dab.
 TRect StrokeBox(const TStroke& brush, const TBlockImage& image) {
@@ -389,7 +378,7 @@ bool TPaper::BeginStroke(TStroke& stroke, float x, float y, float p) {
         std::size_t(layer.Image.GridColumns()) * std::size_t(layer.Image.GridRows()), 0);
     open->LayerStamp = Layers->ChangedAt(open->Layer);
     open->Brush.BeginStroke(layer.Image, RecordedCoord(x), RecordedCoord(y), QuantizePressure(p));
-    MirrorSamples(open->Brush, stroke);
+    stroke.CopySamplingFrom(open->Brush);
     const bool painting = open->HasSlot;
     *free = std::move(open);
     return painting;
@@ -411,13 +400,13 @@ void TPaper::StrokeTo(TStroke& stroke, IPaintTarget* window, float x, float y, f
             ShowPainted(window, open, left, top, right, bottom);
         }
     }
-    MirrorSamples(open.Brush, stroke);
+    stroke.CopySamplingFrom(open.Brush);
 }
 
 TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
     const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
     if (!open) return {};
-    MirrorSamples(open->Brush, stroke);
+    stroke.CopySamplingFrom(open->Brush);
     if (open->HasSlot) ReleaseBelow(open->Layer);
     if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return {};
     const int32_t index = open->Layer;
@@ -443,7 +432,7 @@ TRect TPaper::EndStroke(TStroke& stroke, IPaintTarget* window) {
 void TPaper::AbortStroke(TStroke& stroke, IPaintTarget* window) {
     const std::unique_ptr<TOpenStroke> open = TakeOpen(stroke);
     if (!open) return;
-    MirrorSamples(open->Brush, stroke);
+    stroke.CopySamplingFrom(open->Brush);
     if (open->HasSlot) ReleaseBelow(open->Layer);
     if (!open->HasSlot || !Layers->IsIndex(open->Layer)) return;
     const int32_t index = open->Layer;

@@ -49,10 +49,10 @@ struct TLayerRange {
     bool Has(int32_t index) const { return index >= First && index <= Last; }
 };
 
-class TPaper {
+class TPaper final {
 public:
     TPaper();
-    virtual ~TPaper();
+    ~TPaper();
     TPaper(const TPaper&) = delete;
     TPaper& operator=(const TPaper&) = delete;
 

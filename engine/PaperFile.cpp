@@ -18,7 +18,7 @@ namespace {
 
 // Streaming form of the writer: blocks are decided pixel by pixel, looking
 // back at one pixel only, which is all the block rules need.
-class TPixelCoder {
+class TPixelCoder final {
 public:
     explicit TPixelCoder(std::vector<uint8_t>& out) : FOut(out) {}
 
@@ -110,7 +110,7 @@ struct TRowPiece {
 
 // Writes pixels in file order, bottom row first, left to right, into the row pieces
 // that piece(x, y) gives.
-template <class Piece> class TFileOrderWriter {
+template <class Piece> class TFileOrderWriter final {
 public:
     TFileOrderWriter(int32_t width, int32_t height, Piece piece)
         : FWidth(width), FHeight(height), FTotal(int64_t(width) * height), FGetPiece(piece) {}
@@ -190,37 +190,37 @@ template <class Writer> void DecodeInto(const uint8_t* code, int64_t size, Write
 // A layer's thumbnail summed row by row as the rows are decoded: the same box
 // averages as TBlockImage::ShrinkTo of the finished layer. Decoded pixels and the
 // layer's background carry alpha 0, and so does the thumbnail.
-class TThumbnailSums {
+class TThumbnailSums final {
 public:
     TThumbnailSums(int32_t width, int32_t height, TTC& thumbnail)
-        : Thumbnail(thumbnail), Wm(width - 1), Hm(height - 1),
-          Sums(std::size_t(thumbnail.Width) * std::size_t(thumbnail.Height)) {
+        : FThumbnail(thumbnail), FWm(width - 1), FHm(height - 1),
+          FSums(std::size_t(thumbnail.Width) * std::size_t(thumbnail.Height)) {
         const TShrinkAxis x(width, thumbnail.Width), y(height, thumbnail.Height);
-        Count = uint64_t(x.Span() + 1) * uint64_t(y.Span() + 1);
-        for (int32_t d = 0; d < thumbnail.Width; ++d) Columns.push_back(Reads(x, d, Wm));
-        for (int32_t d = 0; d < thumbnail.Height; ++d) Rows.push_back(Reads(y, d, Hm));
+        FCount = uint64_t(x.Span() + 1) * uint64_t(y.Span() + 1);
+        for (int32_t d = 0; d < thumbnail.Width; ++d) FColumns.push_back(Reads(x, d, FWm));
+        for (int32_t d = 0; d < thumbnail.Height; ++d) FRows.push_back(Reads(y, d, FHm));
         // Each column cell needs the row's prefix sums at its first column and past its last.
-        for (const TReads& c : Columns) {
-            Bounds.push_back(c.Lo);
-            Bounds.push_back(c.Hi + 1);
+        for (const TReads& c : FColumns) {
+            FBounds.push_back(c.Lo);
+            FBounds.push_back(c.Hi + 1);
         }
-        std::sort(Bounds.begin(), Bounds.end());
-        Bounds.erase(std::unique(Bounds.begin(), Bounds.end()), Bounds.end());
-        for (const TReads& c : Columns) {
-            ColumnBounds.push_back(Bound(c.Lo));
-            ColumnBounds.push_back(Bound(c.Hi + 1));
+        std::sort(FBounds.begin(), FBounds.end());
+        FBounds.erase(std::unique(FBounds.begin(), FBounds.end()), FBounds.end());
+        for (const TReads& c : FColumns) {
+            FColumnBounds.push_back(Bound(c.Lo));
+            FColumnBounds.push_back(Bound(c.Hi + 1));
         }
-        Prefix.resize(3 * Bounds.size());
+        FPrefix.resize(3 * FBounds.size());
         StartRow();
     }
 
     // The next count pixels of the row, all of one colour or as they lie in memory.
     void AddRun(uint32_t colour, int64_t count) {
         Add(count, [&](int64_t n) {
-            R += ((colour >> 16) & 0xFF) * uint64_t(n);
-            G += ((colour >> 8) & 0xFF) * uint64_t(n);
-            B += (colour & 0xFF) * uint64_t(n);
-            Last = colour;
+            FR += ((colour >> 16) & 0xFF) * uint64_t(n);
+            FG += ((colour >> 8) & 0xFF) * uint64_t(n);
+            FB += (colour & 0xFF) * uint64_t(n);
+            FLast = colour;
         });
     }
     void AddPixels(const uint32_t* p, int64_t count) {
@@ -231,26 +231,26 @@ public:
                 g += (p[i] >> 8) & 0xFF;
                 b += p[i] & 0xFF;
             }
-            R += r;
-            G += g;
-            B += b;
-            Last = p[n - 1];
+            FR += r;
+            FG += g;
+            FB += b;
+            FLast = p[n - 1];
             p += n;
         });
     }
 
     // The row y is complete: its column cells go into every thumbnail row reading it.
     void EndRow(int32_t y) {
-        for (std::size_t dy = 0; dy < Rows.size(); ++dy) {
-            const uint64_t times = Rows[dy].Times(y, Hm);
+        for (std::size_t dy = 0; dy < FRows.size(); ++dy) {
+            const uint64_t times = FRows[dy].Times(y, FHm);
             if (times == 0) continue;
-            for (std::size_t dx = 0; dx < Columns.size(); ++dx) {
-                const uint64_t* lo = &Prefix[3 * ColumnBounds[2 * dx]];
-                const uint64_t* hi = &Prefix[3 * ColumnBounds[2 * dx + 1]];
-                std::array<uint64_t, 3>& sum = Sums[dy * Columns.size() + dx];
+            for (std::size_t dx = 0; dx < FColumns.size(); ++dx) {
+                const uint64_t* lo = &FPrefix[3 * FColumnBounds[2 * dx]];
+                const uint64_t* hi = &FPrefix[3 * FColumnBounds[2 * dx + 1]];
+                std::array<uint64_t, 3>& sum = FSums[dy * FColumns.size() + dx];
                 for (std::size_t k = 0; k < 3; ++k) {
-                    const uint64_t last = (Last >> (16 - 8 * k)) & 0xFF;
-                    sum[k] += times * (hi[k] - lo[k] + uint64_t(Columns[dx].Extra) * last);
+                    const uint64_t last = (FLast >> (16 - 8 * k)) & 0xFF;
+                    sum[k] += times * (hi[k] - lo[k] + uint64_t(FColumns[dx].Extra) * last);
                 }
             }
         }
@@ -258,12 +258,12 @@ public:
     }
 
     void Store() const {
-        for (int32_t dy = 0; dy < Thumbnail.Height; ++dy) {
-            uint32_t* row = Thumbnail.Row(dy);
-            for (int32_t dx = 0; dx < Thumbnail.Width; ++dx) {
-                const auto& s = Sums[std::size_t(dy) * Columns.size() + std::size_t(dx)];
-                row[dx] = uint32_t(s[0] / Count) << 16 | uint32_t(s[1] / Count) << 8 |
-                          uint32_t(s[2] / Count);
+        for (int32_t dy = 0; dy < FThumbnail.Height; ++dy) {
+            uint32_t* row = FThumbnail.Row(dy);
+            for (int32_t dx = 0; dx < FThumbnail.Width; ++dx) {
+                const auto& s = FSums[std::size_t(dy) * FColumns.size() + std::size_t(dx)];
+                row[dx] = uint32_t(s[0] / FCount) << 16 | uint32_t(s[1] / FCount) << 8 |
+                          uint32_t(s[2] / FCount);
             }
         }
     }
@@ -283,150 +283,150 @@ private:
         return {lo, hi, axis.Span() - hi + lo};
     }
     std::size_t Bound(int64_t v) const {
-        return std::size_t(std::lower_bound(Bounds.begin(), Bounds.end(), v) - Bounds.begin());
+        return std::size_t(std::lower_bound(FBounds.begin(), FBounds.end(), v) - FBounds.begin());
     }
     void StartRow() {
-        X = 0;
-        R = G = B = 0;
-        Next = 0;
+        FX = 0;
+        FR = FG = FB = 0;
+        FNext = 0;
         Record();
     }
     // Prefix sums at the bounds the row has reached.
     void Record() {
-        for (; Next < Bounds.size() && Bounds[Next] == X; ++Next) {
-            Prefix[3 * Next] = R;
-            Prefix[3 * Next + 1] = G;
-            Prefix[3 * Next + 2] = B;
+        for (; FNext < FBounds.size() && FBounds[FNext] == FX; ++FNext) {
+            FPrefix[3 * FNext] = FR;
+            FPrefix[3 * FNext + 1] = FG;
+            FPrefix[3 * FNext + 2] = FB;
         }
     }
     // Adds the next count pixels in pieces that end at the bounds: add(n) sums n of them.
     template <class Fn> void Add(int64_t count, Fn add) {
         while (count > 0) {
-            const int64_t n = Next < Bounds.size() ? std::min(count, Bounds[Next] - X) : count;
+            const int64_t n = FNext < FBounds.size() ? std::min(count, FBounds[FNext] - FX) : count;
             add(n);
-            X += n;
+            FX += n;
             count -= n;
             Record();
         }
     }
 
-    TTC& Thumbnail;
-    int64_t Wm, Hm;
-    uint64_t Count = 1;
-    std::vector<TReads> Columns, Rows;
+    TTC& FThumbnail;
+    int64_t FWm, FHm;
+    uint64_t FCount = 1;
+    std::vector<TReads> FColumns, FRows;
     // The row positions where prefix sums are taken, and for each column cell the
     // indexes of its two among them.
-    std::vector<int64_t> Bounds;
-    std::vector<std::size_t> ColumnBounds;
-    std::vector<uint64_t> Prefix;
-    std::vector<std::array<uint64_t, 3>> Sums;
+    std::vector<int64_t> FBounds;
+    std::vector<std::size_t> FColumnBounds;
+    std::vector<uint64_t> FPrefix;
+    std::vector<std::array<uint64_t, 3>> FSums;
     // The row so far: its position, its sums, the next bound and its last pixel.
-    int64_t X = 0;
-    uint64_t R = 0, G = 0, B = 0;
-    std::size_t Next = 0;
-    uint32_t Last = 0;
+    int64_t FX = 0;
+    uint64_t FR = 0, FG = 0, FB = 0;
+    std::size_t FNext = 0;
+    uint32_t FLast = 0;
 };
 
 // Writes decoded pixels in file order straight into the tiles of a layer image that
 // starts without tiles. A tile is made when the first pixel other than the background
 // lands in it, and each of its pixels is then written once: at once the background
 // the code already passed and the part beyond the canvas, the rest by the code.
-class TTileWriter {
+class TTileWriter final {
 public:
     TTileWriter(TBlockImage& image, TThumbnailSums& thumbnail)
-        : Image(image), Thumbnail(thumbnail), Width(image.GetWidth()), Back(image.BackColor),
-          Total(int64_t(image.GetWidth()) * image.GetHeight()), Y(image.GetHeight() - 1) {}
+        : FImage(image), FThumbnail(thumbnail), FWidth(image.GetWidth()), FBack(image.BackColor),
+          FTotal(int64_t(image.GetWidth()) * image.GetHeight()), FY(image.GetHeight() - 1) {}
 
-    bool Full() const { return Done >= Total; }
-    int64_t Written() const { return Done; }
+    bool Full() const { return FDone >= FTotal; }
+    int64_t Written() const { return FDone; }
 
     void Put(uint32_t colour, int64_t count) {
         Walk(count, [&](int32_t n) {
             Pieces(n, [&](TTC* tile, int32_t x, int32_t m) {
-                if (tile == nullptr && colour != Back) tile = &Make(x);
+                if (tile == nullptr && colour != FBack) tile = &Make(x);
                 if (tile != nullptr) std::fill_n(At(*tile, x), m, colour);
             });
-            Thumbnail.AddRun(colour, n);
+            FThumbnail.AddRun(colour, n);
         });
     }
 
     void PutLiteral(const uint8_t* code, int64_t count) {
         Walk(count, [&](int32_t n) {
             Pieces(n, [&](TTC* tile, int32_t x, int32_t m) {
-                const uint8_t* p = code + 3 * int64_t(x - X);
+                const uint8_t* p = code + 3 * int64_t(x - FX);
                 if (tile == nullptr) {
                     bool plain = true;
-                    for (int32_t i = 0; i < m && plain; ++i) plain = ColourAt(p + 3 * i) == Back;
+                    for (int32_t i = 0; i < m && plain; ++i) plain = ColourAt(p + 3 * i) == FBack;
                     if (plain) {
-                        Thumbnail.AddRun(Back, m);
+                        FThumbnail.AddRun(FBack, m);
                         return;
                     }
                     tile = &Make(x);
                 }
                 uint32_t* d = At(*tile, x);
                 for (int32_t i = 0; i < m; ++i) d[i] = ColourAt(p + 3 * i);
-                Thumbnail.AddPixels(d, m);
+                FThumbnail.AddPixels(d, m);
             });
             code += 3 * int64_t(n);
         });
     }
 
     // Pixels the code did not reach keep the background.
-    void Finish() { Put(Back, Total - Done); }
+    void Finish() { Put(FBack, FTotal - FDone); }
 
 private:
     // Advances over count pixels row piece by row piece: piece(n) writes n pixels
     // from X on in row Y.
     template <class Piece> void Walk(int64_t count, Piece piece) {
-        count = std::min(count, Total - Done);
-        Done += count;
+        count = std::min(count, FTotal - FDone);
+        FDone += count;
         while (count > 0) {
-            const auto n = int32_t(std::min<int64_t>(count, Width - X));
+            const auto n = int32_t(std::min<int64_t>(count, FWidth - FX));
             piece(n);
-            X += n;
+            FX += n;
             count -= n;
-            if (X == Width) {
-                Thumbnail.EndRow(Y);
-                X = 0;
-                --Y;
+            if (FX == FWidth) {
+                FThumbnail.EndRow(FY);
+                FX = 0;
+                --FY;
             }
         }
     }
     // The n pixels from X on in row Y, tile by tile: fn(tile or none, x, m).
     template <class Fn> void Pieces(int32_t n, Fn fn) {
-        for (int32_t x = X; x < X + n;) {
-            const int32_t m = std::min(TileSize - TBlock::OffsetInTile(x), X + n - x);
-            fn(Image.GetTile(TBlock::TileOf(x), TBlock::TileOf(Y)), x, m);
+        for (int32_t x = FX; x < FX + n;) {
+            const int32_t m = std::min(TileSize - TBlock::OffsetInTile(x), FX + n - x);
+            fn(FImage.GetTile(TBlock::TileOf(x), TBlock::TileOf(FY)), x, m);
             x += m;
         }
     }
     uint32_t* At(TTC& tile, int32_t x) const {
-        return tile.Row(TBlock::OffsetInTile(Y)) + TBlock::OffsetInTile(x);
+        return tile.Row(TBlock::OffsetInTile(FY)) + TBlock::OffsetInTile(x);
     }
     // The tile of pixel (x, Y), made with the background everywhere the code will not
     // write: the rows below Y (written earlier), row Y left of x, and whatever of the
     // tile lies beyond the canvas.
     TTC& Make(int32_t x) {
-        const int32_t tx = TBlock::TileOf(x), ty = TBlock::TileOf(Y);
-        TTC& tile = *Image.PutTile(tx, ty, std::make_unique<TTC>(TileSize, TileSize, TUnfilled{}));
-        const int32_t py = TBlock::OffsetInTile(Y), px = TBlock::OffsetInTile(x);
+        const int32_t tx = TBlock::TileOf(x), ty = TBlock::TileOf(FY);
+        TTC& tile = *FImage.PutTile(tx, ty, std::make_unique<TTC>(TileSize, TileSize, TUnfilled{}));
+        const int32_t py = TBlock::OffsetInTile(FY), px = TBlock::OffsetInTile(x);
         // Rows are kept bottom-up: the rows below py come first in memory.
         std::fill(tile.Bits.begin(),
-                  tile.Bits.begin() + std::ptrdiff_t(TileSize - 1 - py) * TileSize, Back);
-        std::fill_n(tile.Row(py), px, Back);
-        const int32_t inside = std::min(TileSize, Width - tx * TileSize);
+                  tile.Bits.begin() + std::ptrdiff_t(TileSize - 1 - py) * TileSize, FBack);
+        std::fill_n(tile.Row(py), px, FBack);
+        const int32_t inside = std::min(TileSize, FWidth - tx * TileSize);
         for (int32_t j = 0; j <= py; ++j)
-            std::fill(tile.Row(j) + inside, tile.Row(j) + TileSize, Back);
+            std::fill(tile.Row(j) + inside, tile.Row(j) + TileSize, FBack);
         return tile;
     }
 
-    TBlockImage& Image;
-    TThumbnailSums& Thumbnail;
-    int32_t Width;
-    uint32_t Back;
-    int64_t Total;
-    int64_t Done = 0;
-    int32_t X = 0, Y;
+    TBlockImage& FImage;
+    TThumbnailSums& FThumbnail;
+    int32_t FWidth;
+    uint32_t FBack;
+    int64_t FTotal;
+    int64_t FDone = 0;
+    int32_t FX = 0, FY;
 };
 
 // Decodes a layer into an image without tiles and its thumbnail.
@@ -586,7 +586,7 @@ TDocLoadStatus TPaper::LoadFromFile(const std::string& path, TEventPacket& packe
         layers.SetOpacity(index, data.Opacity);
         layers.SetVisible(index, data.Visible);
         TLayer& layer = *layers.GetLayer(index);
-        layer.Image = std::move(data.Image);
+        layer.TakeImage(std::move(data.Image));
         layer.SetThumbnail(std::move(data.Thumbnail));
         // The image already has the mode's background: only the mode is stored.
         layer.SetMode(data.Mode);

@@ -303,7 +303,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
     if (IsLockMarker(c)) packet.ReadCode(c);
     code = c;
     if (fit == TEventFit::Unknown || c == EndMark) {
-        stream.ReadPos = end;
+        stream.Seek(end);
         skip = true;
         return false;
     }
@@ -311,7 +311,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
     // A stroke leaves the read position at its first point; every other event is
     // consumed whole, also when its fields do not fit the document and it has no effect.
     if (!HasCanvas() && c != evNewCanvas) {
-        stream.ReadPos = end;
+        stream.Seek(end);
         skip = true;
         return true;
     }
@@ -319,7 +319,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
         // The brush header's first byte is the target layer. A skipped stroke
         // leaves the packet's stroke state and the brush as they were.
         if (!MayChange(*this, stream.GetReadPtr()[0], sender)) {
-            stream.ReadPos = end;
+            stream.Seek(end);
             skip = true;
             return true;
         }
@@ -329,7 +329,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
         // Without a working-image slot the points are consumed and paint nothing.
         skip = !BeginStroke(stroke, x, y, p);
         if (packet.PointCount == 0) {
-            packet.StrokeOpen = false;
+            packet.FinishStrokeRead();
             EndStroke(stroke, window);
         }
         refresh = false;
@@ -338,7 +338,7 @@ bool TPaper::ReplayStep(TEventPacket& packet, TStroke& stroke, IPaintTarget* win
     const TApplied applied = ApplyEvent(*this, c, packet, stroke, window, sender);
     if (applied == TApplied::Painted) refresh = false;
     skip = applied == TApplied::Skipped;
-    stream.ReadPos = end;
+    stream.Seek(end);
     return true;
 }
 

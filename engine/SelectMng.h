@@ -18,10 +18,9 @@ struct SelectionSlot {
     uint8_t Empty = 1;
 };
 
-class TSelectMng {
+class TSelectMng final {
 public:
     TSelectMng(int32_t width, int32_t height);
-    virtual ~TSelectMng() = default;
     TSelectMng(const TSelectMng&) = delete;
     TSelectMng& operator=(const TSelectMng&) = delete;
 

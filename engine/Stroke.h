@@ -44,7 +44,7 @@ constexpr float ClampPressure(float p) {
 float QuantizePressure(float p);
 
 // Inclusive bounds of the points included since the last reset.
-class TRectRegion {
+class TRectRegion final {
 public:
     bool Empty = true;
     int32_t Left = 0;
@@ -83,10 +83,9 @@ struct TBrushHeader {
     static uint16_t EncodeValue(float v);
 };
 
-class TStroke {
+class TStroke final {
 public:
     TStroke();
-    virtual ~TStroke() = default;
 
     uint8_t Modified = 0;
     TRectRegion SegmentRegion;
@@ -204,6 +203,9 @@ public:
     void IncludeSegmentEnd(float x, float y, float size);
     void IncStepCount();
     void AddTravel(float distance) { Travel += distance; }
+    // Takes over the samples, regions, step count and travel of another brush (the pen
+    // input reads them back from the brush it records with).
+    void CopySamplingFrom(const TStroke& from);
 
     // The pressure curve: p ^ Gamma, limited to 0..1; 0 and Gamma 0 leave p.
     float CurvePressure(float p) const;

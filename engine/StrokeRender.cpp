@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace velmora {
 
@@ -275,6 +276,16 @@ void TStroke::IncludeSegmentEnd(float x, float y, float size) {
     const double reach = double{size} + 2.0;
     StrokeRegion.Include(Trunc(x - reach), Trunc(y - reach));
     StrokeRegion.Include(Trunc(x + reach), Trunc(y + reach));
+}
+
+void TStroke::CopySamplingFrom(const TStroke& from) {
+    std::copy(std::begin(from.SampleX), std::end(from.SampleX), std::begin(SampleX));
+    std::copy(std::begin(from.SampleY), std::end(from.SampleY), std::begin(SampleY));
+    std::copy(std::begin(from.SampleP), std::end(from.SampleP), std::begin(SampleP));
+    SegmentRegion = from.SegmentRegion;
+    StrokeRegion = from.StrokeRegion;
+    StepCount = from.StepCount;
+    Travel = from.Travel;
 }
 
 void TStroke::IncStepCount() {

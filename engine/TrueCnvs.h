@@ -21,11 +21,10 @@ public:
     // Every pixel holds fill, written once.
     TTC(int32_t width, int32_t height, uint32_t fill) { Allocate(width, height, &fill); }
     TTC(int32_t width, int32_t height, TUnfilled) { Allocate(width, height, nullptr); }
-    virtual ~TTC() = default;
 
     // Nothing at all when the size is unchanged; otherwise reallocates and makes
     // every pixel opaque black. false when the size is refused.
-    virtual bool SetSize(int32_t width, int32_t height);
+    bool SetSize(int32_t width, int32_t height);
 
     uint32_t GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, uint32_t colour);

@@ -15,7 +15,7 @@ namespace velmora {
 // (the same text in both interface languages).
 constexpr const char* MsgTrueCanvasError = "表示用画像ではありません(TrueCanvasError)";
 
-class TTCDC : public TTC {
+class TTCDC final : public TTC {
 public:
     using TTC::TTC;
 

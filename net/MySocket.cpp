@@ -10,15 +10,6 @@ namespace velmora {
 
 namespace {
 
-// Drops the bytes before the read position.
-void Compact(TMyMemory& m) {
-    if (m.ReadPos <= 0) return;
-    const int32_t left = m.GetRemaining();
-    if (left > 0) std::memmove(m.GetData(), m.GetReadPtr(), size_t(left));
-    m.Size = left;
-    m.ReadPos = 0;
-}
-
 // A text field of the wire: the bytes up to the first zero, or all 16.
 std::string FieldText(const uint8_t* p) {
     size_t n = 0;
@@ -226,7 +217,7 @@ bool TMySocket::ReadMemberData(int32_t id, void* buffer, int32_t n) {
     if (data.ReadPos == data.Size) {
         data.Clear();
     } else if (data.ReadPos >= NetBufferSize) {
-        Compact(data);
+        data.Compact();
     }
     return true;
 }
@@ -351,7 +342,7 @@ void TMySocket::ServerClientRead(INetConnection* connection, const uint8_t* data
         Members[s].Incoming.WriteBuf(data + done, chunk);
         done += chunk;
         if (!ProcessHostFrames(s, now) || Members[s].Generation != generation) break;
-        Compact(Members[s].Incoming);
+        Members[s].Incoming.Compact();
     }
     Flush();
 }
@@ -429,7 +420,7 @@ bool TMySocket::AppendReceived(TMemberSlot& slot, const uint8_t* data, int32_t l
     TMyMemory& received = slot.Received;
     if (int64_t(received.GetRemaining()) + length > MaxReceived) return false;
     if (received.ReadPos > 0 && int64_t(received.Size) + length > received.Capacity) {
-        Compact(received);
+        received.Compact();
     }
     received.WriteBuf(data, length);
     return true;
@@ -559,7 +550,7 @@ void TMySocket::ClientRead(const uint8_t* data, int64_t count) {
         ReceiveBuffer.WriteBuf(data + done, chunk);
         done += chunk;
         if (!ProcessMemberFrames()) return;
-        Compact(ReceiveBuffer);
+        ReceiveBuffer.Compact();
     }
     Flush();
 }
@@ -760,7 +751,7 @@ void TMySocket::FlushMember() {
         const int64_t taken = FClient->Send(SendQueue.GetReadPtr(), n);
         if (taken <= 0) break;
         const int64_t step = std::min(taken, n);
-        SendQueue.ReadPos += int32_t(step);
+        SendQueue.SkipRead(int32_t(step));
         BytesSent += step;
     }
     CompactQueue(false);
@@ -772,7 +763,7 @@ void TMySocket::CompactQueue(bool force) {
         if (SendQueue.ReadPos == SendQueue.Size) {
             SendQueue.Clear();
         } else if (force || SendQueue.ReadPos >= NetBufferSize) {
-            Compact(SendQueue);
+            SendQueue.Compact();
         }
         return;
     }
@@ -783,10 +774,9 @@ void TMySocket::CompactQueue(bool force) {
     const int64_t drop = low - QueueBase;
     if (drop <= 0) return;
     if (!force && drop < SendQueue.Size && drop < NetBufferSize) return;
-    const auto left = int32_t(SendQueue.Size - drop);
-    if (left > 0) std::memmove(SendQueue.GetData(), SendQueue.GetData() + drop, size_t(left));
-    SendQueue.Size = left;
-    SendQueue.ReadPos = 0;
+    SendQueue.Rewind();
+    SendQueue.SkipRead(int32_t(drop));
+    SendQueue.Compact();
     QueueBase += drop;
     while (!FSkips.empty() && FSkips.front().At < QueueBase) FSkips.pop_front();
 }

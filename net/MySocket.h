@@ -109,11 +109,11 @@ struct TMemberSlot {
     uint8_t StreamsPending = 0;
 };
 
-class TMySocket {
+class TMySocket final {
 public:
     // The socket owns its driver; the clock must outlive it.
     TMySocket(std::unique_ptr<INetDriver> driver, const IClock& clock);
-    virtual ~TMySocket();
+    ~TMySocket();
     TMySocket(const TMySocket&) = delete;
     TMySocket& operator=(const TMySocket&) = delete;
 

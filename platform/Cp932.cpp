@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 // Owns one iconv descriptor.
-class TConverter {
+class TConverter final {
 public:
     TConverter(const char* to, const char* from) : FHandle(iconv_open(to, from)) {}
     ~TConverter() {

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-class TFakeSettings : public ISettings {
+class TFakeSettings final : public ISettings {
 public:
     using TValue = std::variant<int32_t, double, std::string>;
 

@@ -13,7 +13,7 @@ public:
 };
 
 // A key state set by hand, for tests.
-class TFakeKeyState : public IKeyState {
+class TFakeKeyState final : public IKeyState {
 public:
     bool IsKeyDown(int key) const override { return FDown.count(key) != 0; }
     void Press(int key) { FDown.insert(key); }

@@ -10,7 +10,7 @@ namespace velmora {
 // being the group inside that file; a one-part key has the file <root>/Part.ini.
 // INI values carry no type: integers and floats are read from their text, and
 // a text that does not parse as the asked type is a failed read.
-class TQtSettings : public ISettings {
+class TQtSettings final : public ISettings {
 public:
     // An empty root is the user's generic configuration folder
     // (QStandardPaths::GenericConfigLocation, so tests in test mode stay apart).

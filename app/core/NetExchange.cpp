@@ -248,7 +248,7 @@ void TNetExchange::MemberLeft(int32_t member) {
     }
     // Its stroke whose tail never came was not begun; one left open is dropped.
     if (paper.IsStrokeOpen(brush)) paper.AbortStroke(brush, window);
-    packet.StrokeOpen = false;
+    packet.FinishStrokeRead();
     AppendToLog(member, packet.Stream.ReadPos);
     packet.Clear();
     FDocument->FLogPos[size_t(member)] = 0;
