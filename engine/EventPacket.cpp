@@ -28,6 +28,15 @@ bool GetCoords(const uint8_t* p, std::initializer_list<int32_t*> values) {
     return p != nullptr;
 }
 
+// The bytes of an event of the layout table after its code.
+int32_t PayloadSize(uint16_t code) {
+    TEventLayout layout;
+    const bool known = GetEventLayout(code, layout);
+    assert(known);
+    (void)known;
+    return layout.FixedSize - 2;
+}
+
 // A stroke point as recorded: x, y and the pressure in 1/1024 steps.
 void GetStrokePoint(const uint8_t* p, float& x, float& y, float& pressure) {
     x = float(GetS16(p));
@@ -222,7 +231,7 @@ bool TEventPacket::RecordLine(const TStroke& stroke, int32_t x1, int32_t y1, int
 
 bool TEventPacket::ReadStrokeStart(TStroke& stroke, float& x, float& y, float& p) {
     x = y = p = 0.0f;
-    const uint8_t* b = Take(BrushHeaderSize + StrokePointSize + 2);
+    const uint8_t* b = Take(PayloadSize(evStroke));
     if (!b) return false;
     ReadBrushHeader(b, stroke);
     b += BrushHeaderSize;
@@ -233,7 +242,7 @@ bool TEventPacket::ReadStrokeStart(TStroke& stroke, float& x, float& y, float& p
 }
 
 bool TEventPacket::ReadLine(TStroke& stroke, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
-    const uint8_t* b = Take(BrushHeaderSize + 2 + 8);
+    const uint8_t* b = Take(PayloadSize(evLine));
     if (!b) {
         x1 = y1 = x2 = y2 = 0;
         return false;
@@ -466,150 +475,162 @@ TPointRead TEventPacket::ReadStrokePoint(float& x, float& y, float& p) {
     return TPointRead::Last;
 }
 
-bool TEventPacket::ReadLayerOnly(uint8_t& layer) {
-    const uint8_t* p = Take(1);
-    layer = p ? p[0] : 0;
+bool TEventPacket::ReadOneByte(uint16_t code, uint8_t& value) {
+    const uint8_t* p = Take(PayloadSize(code));
+    value = p ? p[0] : 0;
+    return p != nullptr;
+}
+
+bool TEventPacket::ReadTwoBytes(uint16_t code, uint8_t& first, uint8_t& second) {
+    const uint8_t* p = Take(PayloadSize(code));
+    first = p ? p[0] : 0;
+    second = p ? p[1] : 0;
     return p != nullptr;
 }
 
 bool TEventPacket::ReadAddLayer(uint8_t& mode) {
-    return ReadLayerOnly(mode);
+    return ReadOneByte(evAddLayer, mode);
 }
 bool TEventPacket::ReadDeleteLayer(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evDeleteLayer, layer);
 }
 bool TEventPacket::ReadDuplicateLayer(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evCopyLayer, layer);
 }
 bool TEventPacket::ReadMergeDown(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evCombineLower, layer);
 }
 bool TEventPacket::ReadUndo(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evUndo, layer);
 }
 bool TEventPacket::ReadSelectLayer(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evSelectLayer, layer);
 }
 bool TEventPacket::ReadSoloVisible(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evLayerExclusive, layer);
 }
 bool TEventPacket::ReadFlipLayerVertical(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evFlipLayer, layer);
 }
 bool TEventPacket::ReadFlipLayerHorizontal(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evMirrorLayer, layer);
 }
 bool TEventPacket::ReadRotateLayer180(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evRotateLayer180, layer);
 }
 bool TEventPacket::ReadNegateLayer(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evNegateLayer, layer);
 }
 bool TEventPacket::ReadClearLayer(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evClearSelection, layer);
 }
 bool TEventPacket::ReadLayerUndoReset(uint8_t& layer) {
-    return ReadLayerOnly(layer);
+    return ReadOneByte(evLayerUndoReset, layer);
 }
 
 bool TEventPacket::ReadMoveLayer(uint8_t& from, uint8_t& to) {
-    const uint8_t* p = Take(2);
-    from = p ? p[0] : 0;
-    to = p ? p[1] : 0;
-    return p != nullptr;
+    return ReadTwoBytes(evMoveLayer, from, to);
 }
 
 bool TEventPacket::ReadLayerVisible(uint8_t& layer, bool& visible) {
-    const uint8_t* p = Take(2);
-    layer = p ? p[0] : 0;
-    visible = p && p[1] == 1;
-    return p != nullptr;
+    uint8_t flag = 0;
+    const bool ok = ReadTwoBytes(evLayerVisible, layer, flag);
+    visible = flag == 1;
+    return ok;
 }
 
 bool TEventPacket::ReadLayerOpacity(uint8_t& layer, uint8_t& opacity) {
-    return ReadMoveLayer(layer, opacity);
+    return ReadTwoBytes(evLayerOpacity, layer, opacity);
 }
 
 bool TEventPacket::ReadLayerMode(uint8_t& layer, uint8_t& mode) {
-    return ReadMoveLayer(layer, mode);
+    return ReadTwoBytes(evLayerMode, layer, mode);
 }
 
 bool TEventPacket::ReadFillLayer(uint8_t& layer, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    const uint8_t* p = Take(4);
+    const uint8_t* p = Take(PayloadSize(evFillSelection));
     layer = p ? p[0] : 0;
     return GetColor(p ? p + 1 : nullptr, red, green, blue);
 }
 
 bool TEventPacket::ReadOffsetLayer(uint8_t& layer, int32_t& dx, int32_t& dy) {
-    const uint8_t* p = Take(5);
+    const uint8_t* p = Take(PayloadSize(evShiftLayer));
     layer = p ? p[0] : 0;
     return GetCoords(p ? p + 1 : nullptr, {&dx, &dy});
 }
 
 bool TEventPacket::ReadEraseRect(uint8_t& layer, int32_t& x, int32_t& y, int32_t& width,
                                  int32_t& height) {
-    const uint8_t* p = Take(9);
+    const uint8_t* p = Take(PayloadSize(evRectOp));
     layer = p ? p[0] : 0;
     return GetCoords(p ? p + 1 : nullptr, {&x, &y, &width, &height});
 }
 
 bool TEventPacket::ReadFillRect(uint8_t& layer, int32_t& x, int32_t& y, int32_t& width,
                                 int32_t& height, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    const uint8_t* p = Take(12);
+    const uint8_t* p = Take(PayloadSize(evFillRect));
     layer = p ? p[0] : 0;
     GetCoords(p ? p + 1 : nullptr, {&x, &y, &width, &height});
     return GetColor(p ? p + 9 : nullptr, red, green, blue);
 }
 
-bool TEventPacket::ReadPolygon(int32_t fixed, uint8_t& layer, std::vector<TPoint>& points,
+bool TEventPacket::ReadPolygon(uint16_t code, uint8_t& layer, std::vector<TPoint>& points,
                                uint8_t* color) {
+    TEventLayout layout;
+    GetEventLayout(code, layout);
+    const int32_t fixed = layout.FixedSize - 2;
+    const int32_t item = layout.ItemSize;
     points.clear();
     layer = 0;
     if (color) color[0] = color[1] = color[2] = 0;
     // The fixed part first, then the points its count promises.
     if (Stream.ReadPos < 0 || Stream.GetRemaining() < fixed) return false;
     const uint8_t* p = Stream.GetReadPtr();
-    const int32_t n = GetU16(p + fixed - 2);
-    if (Stream.GetRemaining() - fixed < n * 4) return false;
+    const int32_t n = GetU16(p + layout.CountOffset - 2);
+    if (Stream.GetRemaining() - fixed < n * item) return false;
     Take(fixed);
-    const uint8_t* xy = Take(n * 4);
+    const uint8_t* xy = Take(n * item);
     layer = p[0];
     if (color) GetColor(p + 1, color[0], color[1], color[2]);
     points.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        points[size_t(i)].X = GetS16(xy + 4 * i);
-        points[size_t(i)].Y = GetS16(xy + 4 * i + 2);
+        points[size_t(i)].X = GetS16(xy + item * i);
+        points[size_t(i)].Y = GetS16(xy + item * i + 2);
     }
     return true;
 }
 
 bool TEventPacket::ReadErasePolygon(uint8_t& layer, std::vector<TPoint>& points) {
-    return ReadPolygon(3, layer, points, nullptr);
+    return ReadPolygon(evPolygonOp, layer, points, nullptr);
 }
 
 bool TEventPacket::ReadFillPolygon(uint8_t& layer, std::vector<TPoint>& points, uint8_t& red,
                                    uint8_t& green, uint8_t& blue) {
     uint8_t color[3];
-    const bool ok = ReadPolygon(6, layer, points, color);
+    const bool ok = ReadPolygon(evFillPolygon, layer, points, color);
     red = color[0];
     green = color[1];
     blue = color[2];
     return ok;
 }
 
-bool TEventPacket::ReadNewCanvas(int32_t& width, int32_t& height) {
-    const uint8_t* p = Take(4);
-    width = p ? GetU16(p) : 0;
-    height = p ? GetU16(p + 2) : 0;
+bool TEventPacket::ReadTwoWords(uint16_t code, int32_t& first, int32_t& second) {
+    const uint8_t* p = Take(PayloadSize(code));
+    first = p ? GetU16(p) : 0;
+    second = p ? GetU16(p + 2) : 0;
     return p != nullptr;
 }
 
+bool TEventPacket::ReadNewCanvas(int32_t& width, int32_t& height) {
+    return ReadTwoWords(evNewCanvas, width, height);
+}
+
 bool TEventPacket::ReadResolution(int32_t& width, int32_t& height) {
-    return ReadNewCanvas(width, height);
+    return ReadTwoWords(evResolution, width, height);
 }
 
 bool TEventPacket::ReadCanvasSize(int32_t& width, int32_t& height, uint8_t& anchor) {
-    const uint8_t* p = Take(5);
+    const uint8_t* p = Take(PayloadSize(evCanvasSize));
     width = p ? GetU16(p) : 0;
     height = p ? GetU16(p + 2) : 0;
     anchor = p ? p[4] : 0;
@@ -617,7 +638,7 @@ bool TEventPacket::ReadCanvasSize(int32_t& width, int32_t& height, uint8_t& anch
 }
 
 bool TEventPacket::ReadPaperColor(uint8_t& red, uint8_t& green, uint8_t& blue) {
-    return GetColor(Take(3), red, green, blue);
+    return GetColor(Take(PayloadSize(evPaperColor)), red, green, blue);
 }
 
 TEventFit TEventPacket::MeasureNext(int32_t& size) const {

@@ -291,8 +291,11 @@ private:
                        const uint8_t* color);
     // The read position when at least n bytes follow it, else nullptr.
     const uint8_t* Take(int32_t n);
-    bool ReadLayerOnly(uint8_t& layer);
-    bool ReadPolygon(int32_t fixed, uint8_t& layer, std::vector<TPoint>& points, uint8_t* color);
+    // Readers shared by events of one byte shape; the byte count comes from the layout table.
+    bool ReadOneByte(uint16_t code, uint8_t& value);
+    bool ReadTwoBytes(uint16_t code, uint8_t& first, uint8_t& second);
+    bool ReadTwoWords(uint16_t code, int32_t& first, int32_t& second);
+    bool ReadPolygon(uint16_t code, uint8_t& layer, std::vector<TPoint>& points, uint8_t* color);
 };
 
 } // namespace velmora

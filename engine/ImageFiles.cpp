@@ -69,6 +69,15 @@ constexpr uint32_t BiRgb = 0;
 constexpr uint32_t BiBitFields = 3;
 constexpr uint32_t BiAlphaBitFields = 6;
 
+// Header sizes: the file header, then an information header of one of the known sizes
+// (the old core header, the plain one, up to the fifth version's).
+constexpr uint32_t BmpFileHeaderSize = 14;
+constexpr uint32_t BmpCoreHeaderSize = 12;
+constexpr uint32_t BmpInfoHeaderSize = 40;
+constexpr uint32_t BmpLargestHeaderSize = 124;
+// The bit-field masks (red, green, blue, then alpha) after a plain information header.
+constexpr uint32_t BmpMaskSize = 4;
+
 // One colour channel taken through a bit mask and scaled to 0..255.
 struct TMaskChannel {
     uint32_t Mask = 0;
@@ -98,13 +107,15 @@ struct TBmpFormat {
 };
 
 TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
-    uint8_t head[14 + 124 + 16];
-    if (!file.ReadAt(0, head, 18)) return TImageLoad::Damaged;
-    const uint32_t headerSize = GetU32(head + 14);
-    const bool core = headerSize == 12;
-    if (!core && (headerSize < 40 || headerSize > 124)) return TImageLoad::Unsupported;
-    if (!file.ReadAt(14, head + 14, headerSize)) return TImageLoad::Damaged;
-    const uint8_t* info = head + 14;
+    uint8_t head[BmpFileHeaderSize + BmpLargestHeaderSize + 4 * BmpMaskSize];
+    if (!file.ReadAt(0, head, BmpFileHeaderSize + 4)) return TImageLoad::Damaged;
+    const uint32_t headerSize = GetU32(head + BmpFileHeaderSize);
+    const bool core = headerSize == BmpCoreHeaderSize;
+    if (!core && (headerSize < BmpInfoHeaderSize || headerSize > BmpLargestHeaderSize))
+        return TImageLoad::Unsupported;
+    if (!file.ReadAt(BmpFileHeaderSize, head + BmpFileHeaderSize, headerSize))
+        return TImageLoad::Damaged;
+    const uint8_t* info = head + BmpFileHeaderSize;
 
     int64_t width, height;
     uint32_t compression = BiRgb, colorsUsed = 0;
@@ -133,12 +144,12 @@ TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
     if (compression != BiRgb && !(masked && (bits == 16 || bits == 32)))
         return TImageLoad::Unsupported;
 
-    int64_t tableAt = 14 + int64_t(headerSize);
+    int64_t tableAt = BmpFileHeaderSize + int64_t(headerSize);
     if (masked) {
-        const uint8_t* masks = info + 40;
-        uint8_t extra[16];
-        if (headerSize < 52) {
-            const int64_t n = compression == BiAlphaBitFields ? 16 : 12;
+        const uint8_t* masks = info + BmpInfoHeaderSize;
+        uint8_t extra[4 * BmpMaskSize];
+        if (headerSize < BmpInfoHeaderSize + 3 * BmpMaskSize) {
+            const int64_t n = (compression == BiAlphaBitFields ? 4 : 3) * BmpMaskSize;
             if (!file.ReadAt(tableAt, extra, n)) return TImageLoad::Damaged;
             masks = extra;
             tableAt += n;
@@ -153,7 +164,7 @@ TImageLoad ReadBmpFormat(const TReadFile& file, TBmpFormat& f) {
     }
 
     f.PixelOffset = GetU32(head + 10);
-    if (f.PixelOffset < 14 + int64_t(headerSize)) return TImageLoad::Damaged;
+    if (f.PixelOffset < BmpFileHeaderSize + int64_t(headerSize)) return TImageLoad::Damaged;
     if (bits <= 8) {
         // The table holds the colours used, at most 2^bits, and ends where the pixels begin.
         const int64_t entry = core ? 3 : 4;
@@ -393,12 +404,13 @@ bool TTC::SaveToBMP(const std::string& fileName) const {
     const uint32_t w = uint32_t(Width);
     const uint32_t h = uint32_t(Height);
     const uint32_t pad = (4 - (3 * w) % 4) % 4;
-    uint8_t head[54] = {};
+    constexpr uint32_t headSize = BmpFileHeaderSize + BmpInfoHeaderSize;
+    uint8_t head[headSize] = {};
     head[0] = 'B';
     head[1] = 'M';
-    PutU32(head + 2, w * h * 3 + 54 + pad * h);
-    PutU32(head + 10, 54);
-    PutU32(head + 14, 40);
+    PutU32(head + 2, w * h * 3 + headSize + pad * h);
+    PutU32(head + 10, headSize);
+    PutU32(head + BmpFileHeaderSize, BmpInfoHeaderSize);
     PutU32(head + 18, w);
     PutU32(head + 22, h);
     PutU16(head + 26, 1);

@@ -195,8 +195,8 @@ void TMySocket::BroadcastMemberList() {
     for (int32_t i = 0; i < MaxMembers; ++i) {
         const TMemberSlot& slot = Members[i];
         if (!slot.Present || !slot.Admitted) continue;
-        PutField(list + 32 * i, slot.UserName);
-        PutField(list + 32 * i + TextFieldSize, slot.Address);
+        PutField(list + MemberListEntrySize * i, slot.UserName);
+        PutField(list + MemberListEntrySize * i + TextFieldSize, slot.Address);
     }
     AppendFrame(nfMemberList, OwnId, -1, list, MemberListSize);
 }
@@ -612,7 +612,7 @@ void TMySocket::HandleMemberList(const uint8_t* payload) {
     std::array<bool, MaxMembers> left{};
     for (int32_t i = 0; i < MaxMembers; ++i) {
         TMemberSlot& slot = Members[i];
-        const uint8_t* entry = payload + 32 * i;
+        const uint8_t* entry = payload + MemberListEntrySize * i;
         left[size_t(i)] = slot.Present && entry[0] == 0 && i != OwnId;
         slot.Present = false;
         slot.UserName = FieldText(entry);

@@ -41,8 +41,10 @@ constexpr int32_t MaxFramePayload = 4080;
 constexpr int32_t MaxChatBytes = 1023;
 constexpr int32_t TextFieldSize = 16; // holds at most 15 bytes of text
 constexpr int32_t LoginSize = 32;
-constexpr int32_t MemberListSize = 256;
 constexpr int32_t MaxMembers = 8; // ids 0..7, the host is 0
+// The member list: one entry per member id, its name field then its address field.
+constexpr int32_t MemberListEntrySize = 2 * TextFieldSize;
+constexpr int32_t MemberListSize = MaxMembers * MemberListEntrySize;
 
 constexpr uint32_t KeepAliveMs = 30000;
 constexpr uint32_t JoinTimeoutMs = 30000;

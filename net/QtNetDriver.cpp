@@ -140,7 +140,7 @@ void TQtConnection::Close() {
     if (FSocket->state() == QAbstractSocket::ConnectedState && FSocket->bytesToWrite() > 0) {
         // Let what was taken go out, but never wait long for a peer that reads nothing.
         QObject::connect(FSocket, &QTcpSocket::disconnected, this, [this] { Release(); });
-        QTimer::singleShot(5000, this, [this] { Release(); });
+        QTimer::singleShot(CloseLingerMs, this, [this] { Release(); });
         FSocket->disconnectFromHost();
         return;
     }

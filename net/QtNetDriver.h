@@ -61,6 +61,8 @@ public:
     static constexpr qint64 ReadBudget = 256 * 1024;
     // Bytes the socket takes from the system before the peer is made to wait.
     static constexpr qint64 ReadBufferCap = 1024 * 1024;
+    // How long a closing connection may take to hand over what it still holds.
+    static constexpr int CloseLingerMs = 5000;
 
     TQtConnection(TQtNetDriver* driver, QTcpSocket* socket, bool host);
     ~TQtConnection() override;
