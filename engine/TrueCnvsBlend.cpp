@@ -8,7 +8,9 @@
 #include "engine/TrueCnvs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -253,7 +255,11 @@ bool HasBlendKernel(TBlendKernel kernel) {
 }
 
 TBlendKernel ChosenBlendKernel() {
-    static const TBlendKernel chosen = WidestKernel();
+    static const TBlendKernel chosen = [] {
+        const char* asked = std::getenv("VELMORA_BLEND_KERNEL");
+        if (asked != nullptr && std::string_view(asked) == "table") return TBlendKernel::Table;
+        return WidestKernel();
+    }();
     return chosen;
 }
 

@@ -19,7 +19,9 @@ void SubRow(uint32_t* d, const uint32_t* s, int32_t n, uint8_t opacity);
 void LerpMaskRow(uint32_t* d, const uint8_t* m, int32_t n, uint32_t colour);
 
 // The instruction sets the kernels come in, narrowest first. Every kernel gives the
-// same pixels; the rows above run the chosen one, the widest the processor has.
+// same pixels; the rows above run the chosen one, the widest the processor has unless
+// the environment variable VELMORA_BLEND_KERNEL is "table", which keeps the table
+// kernels (the tests run the blends both ways).
 enum class TBlendKernel : uint8_t { Table, Avx2, Avx512 };
 TBlendKernel ChosenBlendKernel();
 // Whether the processor runs the kernel.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace velmora;
@@ -182,4 +184,12 @@ TEST_P(BlendKernels, EverySourceByteAtEveryOpacity) {
                     << "mode " << mode << " opacity " << opacity << " byte " << i;
         }
     }
+}
+
+TEST(BlendRows, TheChosenKernelFollowsTheEnvironment) {
+    const char* asked = std::getenv("VELMORA_BLEND_KERNEL");
+    if (asked != nullptr && std::string_view(asked) == "table")
+        EXPECT_EQ(ChosenBlendKernel(), TBlendKernel::Table);
+    else
+        EXPECT_TRUE(HasBlendKernel(ChosenBlendKernel()));
 }
