@@ -50,7 +50,7 @@ TAxis LayoutAxis(TScrollBarLayout& bar, int32_t client, int32_t size, float s, i
     bar.Position = static_cast<int32_t>(pos);
 
     TAxis axis;
-    axis.Scroll = Trunc((pos - slack) / scale);
+    axis.Scroll = Trunc(static_cast<double>(pos - slack) / scale);
     if (pos < slack) {
         axis.Margin = static_cast<int32_t>(slack - pos);
         axis.Scroll = 0;

@@ -289,8 +289,10 @@ void TPaper::PaintRect(IPaintTarget* window, int32_t x, int32_t y, int32_t w, in
         View.GetViewCenter(client.Width, client.Height, cx, cy);
         const int64_t d =
             int64_t{Trunc(k * static_cast<float>(std::max(w, h)) * std::sqrt(2.0f) / 2.0f)} + 1;
-        const float u = k * ((static_cast<float>(x) + static_cast<float>(w) / 2.0f) - cx);
-        const float v = k * ((static_cast<float>(y) + static_cast<float>(h) / 2.0f) - cy);
+        const float u =
+            k * ((static_cast<float>(x) + static_cast<float>(w) / 2.0f) - static_cast<float>(cx));
+        const float v =
+            k * ((static_cast<float>(y) + static_cast<float>(h) / 2.0f) - static_cast<float>(cy));
         const float a = View.Angle;
         const float sx = std::cos(-a) * u - std::sin(-a) * v + static_cast<float>(client.Width / 2);
         const float sy =
