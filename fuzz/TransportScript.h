@@ -38,20 +38,4 @@ inline void PutScriptWord(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value >> 8));
 }
 
-inline void PutFrameInt(std::vector<uint8_t>& out, int32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
-// One frame as it travels: kind, sender, destination, length, payload.
-inline std::vector<uint8_t> MakeFrame(int32_t kind, int32_t sender, int32_t destination,
-                                      const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> frame;
-    PutFrameInt(frame, kind);
-    PutFrameInt(frame, sender);
-    PutFrameInt(frame, destination);
-    PutFrameInt(frame, int32_t(payload.size()));
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    return frame;
-}
-
 } // namespace velmora

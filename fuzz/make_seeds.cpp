@@ -5,7 +5,7 @@
 #include "engine/ImageFiles.h"
 #include "engine/Paper.h"
 #include "engine/Stroke.h"
-#include "net/MySocket.h"
+#include "net/FrameBuilder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -203,13 +203,6 @@ bool DocumentSeeds(const fs::path& dir) {
     return ok;
 }
 
-TBytes Login(const char* name, const char* password) {
-    TBytes login(size_t(LoginSize), 0);
-    for (size_t i = 0; name[i] != 0 && i < 15; ++i) login[i] = uint8_t(name[i]);
-    for (size_t i = 0; password[i] != 0 && i < 15; ++i) login[16 + i] = uint8_t(password[i]);
-    return login;
-}
-
 void HostRead(TBytes& script, uint8_t peer, const TBytes& bytes) {
     script.push_back(hoRead);
     script.push_back(peer);
@@ -230,8 +223,8 @@ bool TransportSeeds(const fs::path& hostDir, const fs::path& memberDir) {
 
     // Two members join and log in; one is admitted and sends data and chat, the other refused.
     TBytes host{hoConnect, hoConnect};
-    HostRead(host, 0, MakeFrame(nfLogin, 1, 0, Login("alice", "secret")));
-    HostRead(host, 1, MakeFrame(nfLogin, 2, 0, Login("bob", "wrong")));
+    HostRead(host, 0, MakeFrame(nfLogin, 1, 0, LoginPayload("alice", "secret")));
+    HostRead(host, 1, MakeFrame(nfLogin, 2, 0, LoginPayload("bob", "wrong")));
     host.insert(host.end(), {hoAdmit, 1 | 1 << 1, hoAdmit, 0 | 2 << 1, hoAck, 0});
     TBytes frames = MakeFrame(nfData, 1, -1, data);
     const TBytes chatFrame = MakeFrame(nfChat, 1, -1, chat);
@@ -248,14 +241,14 @@ bool TransportSeeds(const fs::path& hostDir, const fs::path& memberDir) {
 
     // The member gets its welcome, the member list, data and chat.
     TBytes member;
-    MemberRead(member, MakeFrame(nfWelcome, 0, 1, {1, 0, 0, 0}));
+    MemberRead(member, MakeFrame(nfWelcome, 0, 1, IntPayload(1)));
     TBytes list(size_t(MemberListSize), 0);
     list[0] = 'h';
-    list[32] = 'm';
+    list[MemberListEntrySize] = 'm';
     MemberRead(member, MakeFrame(nfMemberList, 0, -1, list));
     MemberRead(member, MakeFrame(nfData, 2, -1, data));
     MemberRead(member, MakeFrame(nfChat, 0, -1, chat));
-    MemberRead(member, MakeFrame(nfKeepAlive, 0, -1, {0, 0, 0, 0}));
+    MemberRead(member, MakeFrame(nfKeepAlive, 0, -1, IntPayload(0)));
     member.insert(member.end(), {moDrain, moSend, 2, 0, 'h', 'i', 0, moWritable, 1, moTimer});
     PutScriptWord(member, 3000);
     member.insert(member.end(), {moFlush, moClose, 1});

@@ -24,7 +24,7 @@ void Scatter(TBlockImage& b, uint32_t seed) {
 
 } // namespace
 
-TEST(BlockTest, NewPictureReadsBackgroundAndUsesNoMemory) {
+TEST(Block, NewPictureReadsBackgroundAndUsesNoMemory) {
     TBlockImage image(300, 200);
     TBlockChannel mask(300, 200);
     EXPECT_EQ(image.BackColor, 0xFFFFFFu);
@@ -37,7 +37,7 @@ TEST(BlockTest, NewPictureReadsBackgroundAndUsesNoMemory) {
     EXPECT_EQ(mask.GetUsedBytes(), 0);
 }
 
-TEST(BlockTest, FirstWriteCreatesOneTile) {
+TEST(Block, FirstWriteCreatesOneTile) {
     TBlockImage image(300, 200);
     TBlockChannel mask(300, 200);
     image.SetPixel(70, 130, 0x123456);
@@ -52,7 +52,7 @@ TEST(BlockTest, FirstWriteCreatesOneTile) {
     EXPECT_EQ(mask.GetPixel(71, 130), 0);
 }
 
-TEST(BlockTest, GridMarginIsStoredButNothingBeyond) {
+TEST(Block, GridMarginIsStoredButNothingBeyond) {
     TBlockImage image(128, 128);
     image.SetPixel(130, 5, 0xABCDEF);
     EXPECT_EQ(image.GetPixel(130, 5), 0xABCDEFu);
@@ -67,7 +67,7 @@ TEST(BlockTest, GridMarginIsStoredButNothingBeyond) {
     EXPECT_EQ(image.GetPixel(-1, 0), 0xFFFFFFu) << "negative reads give BackColor";
 }
 
-TEST(BlockTest, SizesAboveTheGridAreClampedAndNeverAlias) {
+TEST(Block, SizesAboveTheGridAreClampedAndNeverAlias) {
     TBlockImage image;
     image.SetSize(10000, 7000);
     EXPECT_EQ(image.GetWidth(), MaxBlockSide);
@@ -95,7 +95,7 @@ TEST(BlockTest, SizesAboveTheGridAreClampedAndNeverAlias) {
     EXPECT_EQ(mask.GetUsedBytes(), 16384);
 }
 
-TEST(BlockTest, SetSizeDiscardsContentEvenAtTheSameSize) {
+TEST(Block, SetSizeDiscardsContentEvenAtTheSameSize) {
     TBlockImage image(100, 100);
     image.SetPixel(5, 5, 0);
     image.SetSize(100, 100);
@@ -103,7 +103,7 @@ TEST(BlockTest, SetSizeDiscardsContentEvenAtTheSameSize) {
     EXPECT_EQ(image.GetPixel(5, 5), 0xFFFFFFu);
 }
 
-TEST(BlockTest, DropPlainTilesIgnoresAlphaAndKeepsPaintedTiles) {
+TEST(Block, DropPlainTilesIgnoresAlphaAndKeepsPaintedTiles) {
     TBlockImage image(200, 100);
     image.FillRect(0, 0, 64, 64, 0x00FFFFFF);
     image.SetPixel(10, 10, 0xFFFFFFFF);
@@ -116,7 +116,7 @@ TEST(BlockTest, DropPlainTilesIgnoresAlphaAndKeepsPaintedTiles) {
     EXPECT_FALSE(image.HasTileAt(140, 70));
 }
 
-TEST(BlockTest, DropPlainTilesInRectTouchesOnlyItsTileRange) {
+TEST(Block, DropPlainTilesInRectTouchesOnlyItsTileRange) {
     // Tile columns TileOf(x) - 1 .. TileOf(x) + w div 64, rows likewise.
     struct Case {
         int32_t x, y, w, h;
@@ -143,7 +143,7 @@ TEST(BlockTest, DropPlainTilesInRectTouchesOnlyItsTileRange) {
     }
 }
 
-TEST(BlockTest, GetPixelPartsClampsToThePicture) {
+TEST(Block, GetPixelPartsClampsToThePicture) {
     TBlockImage image(100, 50);
     image.SetPixel(0, 3, 0x80102030);
     image.SetPixel(99, 3, 0x01020304);
@@ -156,7 +156,7 @@ TEST(BlockTest, GetPixelPartsClampsToThePicture) {
     EXPECT_EQ(std::make_tuple(a, r, g, b), std::make_tuple(0u, 0xFFu, 0xFFu, 0xFFu));
 }
 
-TEST(BlockTest, PieceWalkCutsAtTileBorders) {
+TEST(Block, PieceWalkCutsAtTileBorders) {
     using Piece = std::tuple<int, int, int, int, int, int, int, int>;
     std::vector<Piece> pieces;
     ForEachPiece(60, 62, 70, 5,
@@ -176,7 +176,7 @@ TEST(BlockTest, PieceWalkCutsAtTileBorders) {
     EXPECT_EQ(pieces, (std::vector<Piece>{{1, 0, 0, 0, 64, 64, 0, 0}}));
 }
 
-TEST(BlockTest, CopyRectReadsWhatTheSourceReads) {
+TEST(Block, CopyRectReadsWhatTheSourceReads) {
     struct Case {
         int32_t x, y, w, h, dstX, dstY;
         uint32_t dstBack;
@@ -212,7 +212,7 @@ TEST(BlockTest, CopyRectReadsWhatTheSourceReads) {
     }
 }
 
-TEST(BlockTest, CopyBetweenBackgroundsCreatesTilesOnlyWhereNeeded) {
+TEST(Block, CopyBetweenBackgroundsCreatesTilesOnlyWhereNeeded) {
     TBlockImage white(200, 200), black(200, 200), white2(200, 200);
     black.SetBackColor(0x000000);
     white.CopyRectTo(black, 10, 10, 50, 50, 10, 10);
@@ -224,7 +224,7 @@ TEST(BlockTest, CopyBetweenBackgroundsCreatesTilesOnlyWhereNeeded) {
     EXPECT_EQ(white2.GetUsedBytes(), 0) << "equal backgrounds need no tiles";
 }
 
-TEST(BlockTest, LoadFromTTCClipsToPictureAndRaster) {
+TEST(Block, LoadFromTTCClipsToPictureAndRaster) {
     struct Case {
         int32_t rw, rh;
     };
@@ -246,7 +246,7 @@ TEST(BlockTest, LoadFromTTCClipsToPictureAndRaster) {
     }
 }
 
-TEST(BlockTest, CopyFromTTCRectClampsReadsAndSkipsOutside) {
+TEST(Block, CopyFromTTCRectClampsReadsAndSkipsOutside) {
     TBlockImage image(100, 100);
     TTC raster(3, 2);
     for (int32_t y = 0; y < 2; ++y)
@@ -262,7 +262,7 @@ TEST(BlockTest, CopyFromTTCRectClampsReadsAndSkipsOutside) {
     EXPECT_EQ(image.GetUsedBytes(), 2 * 16384);
 }
 
-TEST(BlockTest, CloneTakesTilesAndBackgroundButKeepsSize) {
+TEST(Block, CloneTakesTilesAndBackgroundButKeepsSize) {
     TBlockImage src(300, 300), dst(100, 100);
     src.SetBackColor(0x000000);
     src.SetPixel(10, 10, 0x111111);

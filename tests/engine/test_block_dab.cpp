@@ -45,7 +45,7 @@ void LiteralBlurDisc(TBlockImage& dst, const TBlockImage& src, int32_t k, float 
 
 } // namespace
 
-TEST(BlockDabTest, ImageDiscMatchesTheRasterDisc) {
+TEST(BlockDab, ImageDiscMatchesTheRasterDisc) {
     struct Case {
         float cx, cy, r, opacity;
         bool soft;
@@ -69,7 +69,7 @@ TEST(BlockDabTest, ImageDiscMatchesTheRasterDisc) {
     }
 }
 
-TEST(BlockDabTest, SmallSoftImageDiscIsHard) {
+TEST(BlockDab, SmallSoftImageDiscIsHard) {
     TBlockImage soft(50, 50), hard(50, 50);
     soft.DrawDisc(0x000000, true, 20.3f, 20.6f, 2.9f, 1.0f);
     hard.DrawDisc(0x000000, false, 20.3f, 20.6f, 2.9f, 1.0f);
@@ -77,7 +77,7 @@ TEST(BlockDabTest, SmallSoftImageDiscIsHard) {
     EXPECT_EQ(soft.GetPixel(20, 20), 0xFF000000u);
 }
 
-TEST(BlockDabTest, WidthsBelowAFifthChangeNothing) {
+TEST(BlockDab, WidthsBelowAFifthChangeNothing) {
     for (float r : {0.0f, 0.1f, 0.19f, -2.0f}) {
         TBlockImage image(100, 100), src(100, 100);
         TBlockChannel mask(100, 100);
@@ -91,7 +91,7 @@ TEST(BlockDabTest, WidthsBelowAFifthChangeNothing) {
     }
 }
 
-TEST(BlockDabTest, ImageDiscsCountQuarterPixelsAndMaskDiscsFifths) {
+TEST(BlockDab, ImageDiscsCountQuarterPixelsAndMaskDiscsFifths) {
     // r = 0.2: R = Trunc(0.8) = 0 for an image, nothing drawn; R = Trunc(1.0) = 1 for a
     // mask, whose one pixel holds 1 of its 25 samples: 255 x 1 div 25.
     TBlockImage image(100, 100);
@@ -104,7 +104,7 @@ TEST(BlockDabTest, ImageDiscsCountQuarterPixelsAndMaskDiscsFifths) {
     EXPECT_EQ(mask.GetPixel(49, 50), 0);
 }
 
-TEST(BlockDabTest, DiscScalesTheRadiusBeforeRounding) {
+TEST(BlockDab, DiscScalesTheRadiusBeforeRounding) {
     // 5 x 6.5999999 is 32.9999995: R = 32, as for r = 6.4, not the 33 a single-precision
     // product would round to.
     TBlockChannel a(64, 64), b(64, 64);
@@ -115,7 +115,7 @@ TEST(BlockDabTest, DiscScalesTheRadiusBeforeRounding) {
             ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y)) << x << "," << y;
 }
 
-TEST(BlockDabTest, MaskDiscValues) {
+TEST(BlockDab, MaskDiscValues) {
     // Centre (10, 10), radius 4: R = 20 in fifth pixels, V = 200 x 0.5 = 100.
     struct Case {
         bool soft;
@@ -133,7 +133,7 @@ TEST(BlockDabTest, MaskDiscValues) {
     }
 }
 
-TEST(BlockDabTest, MaskDabsNeverLowerAndClampTheirValue) {
+TEST(BlockDab, MaskDabsNeverLowerAndClampTheirValue) {
     TBlockChannel mask(100, 100);
     mask.FillRect(0, 0, 100, 100, 200);
     mask.DrawDisc(100, true, 50.0f, 50.0f, 20.0f, 1.0f, false);
@@ -150,7 +150,7 @@ TEST(BlockDabTest, MaskDabsNeverLowerAndClampTheirValue) {
     EXPECT_EQ(image.GetPixel(50, 50), 0xFF123456u);
 }
 
-TEST(BlockDabTest, SpansHaveAntiAliasedEnds) {
+TEST(BlockDab, SpansHaveAntiAliasedEnds) {
     struct Case {
         float a, b;
         int32_t from;
@@ -178,7 +178,7 @@ TEST(BlockDabTest, SpansHaveAntiAliasedEnds) {
     EXPECT_EQ(MaskRow(full, 3, 0, 99), std::vector<uint8_t>(100, 255));
 }
 
-TEST(BlockDabTest, BlurDiscMatchesTheLiteralBoxSums) {
+TEST(BlockDab, BlurDiscMatchesTheLiteralBoxSums) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-8.0f, 140.0f), radius(0.3f, 9.0f);
     for (int n = 0; n < 60; ++n) {
@@ -195,7 +195,7 @@ TEST(BlockDabTest, BlurDiscMatchesTheLiteralBoxSums) {
     }
 }
 
-TEST(BlockDabTest, WideBlurDiscIsQuick) {
+TEST(BlockDab, WideBlurDiscIsQuick) {
     std::mt19937 rng(3);
     TBlockImage src(600, 600), dst(600, 600);
     RandomPicture(src, rng);
@@ -210,7 +210,7 @@ TEST(BlockDabTest, WideBlurDiscIsQuick) {
     EXPECT_EQ(dst.GetPixel(300, 300) >> 24, 0xFFu);
 }
 
-TEST(BlockDabTest, SquarePolygonAndItsRepeatedCorners) {
+TEST(BlockDab, SquarePolygonAndItsRepeatedCorners) {
     const std::vector<std::vector<TPoint>> lists = {
         {{10, 10}, {20, 10}, {20, 20}, {10, 20}},
         {{10, 10}, {20, 10}, {20, 10}, {20, 20}, {10, 20}},
@@ -230,7 +230,7 @@ TEST(BlockDabTest, SquarePolygonAndItsRepeatedCorners) {
     }
 }
 
-TEST(BlockDabTest, DegeneratePolygonsDrawNothing) {
+TEST(BlockDab, DegeneratePolygonsDrawNothing) {
     const std::vector<std::vector<TPoint>> lists = {
         {}, {{5, 5}}, {{5, 5}, {30, 30}}, {{5, 5}, {30, 30}, {30, 30}, {5, 5}}};
     for (const auto& pts : lists) {
@@ -240,7 +240,7 @@ TEST(BlockDabTest, DegeneratePolygonsDrawNothing) {
     }
 }
 
-TEST(BlockDabTest, SelfCrossingPolygonsFollowTheEvenOddRule) {
+TEST(BlockDab, SelfCrossingPolygonsFollowTheEvenOddRule) {
     TBlockChannel bow(50, 50);
     const TPoint bowTie[] = {{10, 10}, {30, 30}, {30, 10}, {10, 30}};
     bow.FillPolygon(bowTie, 4);
@@ -264,7 +264,7 @@ TEST(BlockDabTest, SelfCrossingPolygonsFollowTheEvenOddRule) {
     EXPECT_EQ(mask.GetPixel(20, 40), 255);
 }
 
-TEST(BlockDabTest, ZigZagWithMoreThanAThousandCrossingsOnARow) {
+TEST(BlockDab, ZigZagWithMoreThanAThousandCrossingsOnARow) {
     // Teeth 5 pixels apart between rows 10 and 90, closed along row 100 and column 100:
     // row 50 meets 1200 edges.
     std::vector<TPoint> pts;
@@ -327,7 +327,7 @@ void LiteralMaskDisc(TBlockChannel& m, uint8_t value, bool keepMax, float cx, fl
 
 } // namespace
 
-TEST(BlockDabTest, MaskDiscMatchesTheLiteralStores) {
+TEST(BlockDab, MaskDiscMatchesTheLiteralStores) {
     std::mt19937 rng(17);
     auto real = [&](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);

@@ -39,7 +39,7 @@ uint32_t Sub(uint32_t d, uint32_t s, uint8_t a) {
 
 } // namespace
 
-TEST(BlockOpsTest, CompositesBlendOnlyExistingTiles) {
+TEST(BlockOps, CompositesBlendOnlyExistingTiles) {
     struct Op {
         void (TBlockImage::*rect)(TTC&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                   uint8_t) const;
@@ -85,7 +85,7 @@ TEST(BlockOpsTest, CompositesBlendOnlyExistingTiles) {
     }
 }
 
-TEST(BlockOpsTest, MultiplyWorkedValues) {
+TEST(BlockOps, MultiplyWorkedValues) {
     struct Case {
         uint32_t layer;
         uint8_t opacity;
@@ -118,7 +118,7 @@ TEST(BlockOpsTest, MultiplyWorkedValues) {
     EXPECT_EQ(raster.GetPixel(5, 5), 0x12345678u) << "a layer without tiles changes nothing";
 }
 
-TEST(BlockOpsTest, DrawRectToWritesTilesAndBackground) {
+TEST(BlockOps, DrawRectToWritesTilesAndBackground) {
     TBlockImage image(100, 100);
     image.SetBackColor(0x00ABCDEF);
     image.SetPixel(70, 5, 0x01020304);
@@ -139,7 +139,7 @@ TEST(BlockOpsTest, DrawRectToWritesTilesAndBackground) {
     EXPECT_EQ(raster.GetPixel(189, 199), 0x11111111u);
 }
 
-TEST(BlockOpsTest, FillsCreateTilesOverTheRectangle) {
+TEST(BlockOps, FillsCreateTilesOverTheRectangle) {
     TBlockImage image(300, 300);
     image.FillRect(60, 60, 10, 70, 0xAA);
     EXPECT_EQ(image.GetUsedBytes(), 6 * 16384);
@@ -156,7 +156,7 @@ TEST(BlockOpsTest, FillsCreateTilesOverTheRectangle) {
     EXPECT_EQ(mask.GetUsedBytes(), 16384);
 }
 
-TEST(BlockOpsTest, ColorThroughMask) {
+TEST(BlockOps, ColorThroughMask) {
     TBlockImage image(200, 100);
     image.SetBackColor(0x00808080);
     TBlockChannel mask(200, 100);
@@ -171,7 +171,7 @@ TEST(BlockOpsTest, ColorThroughMask) {
     EXPECT_EQ(image.GetUsedBytes(), 16384) << "tiles only where the mask has tiles";
 }
 
-TEST(BlockOpsTest, BlurMaskedRect) {
+TEST(BlockOps, BlurMaskedRect) {
     std::mt19937 rng(5);
     TBlockImage src(150, 100);
     src.SetBackColor(0x00336699);
@@ -212,7 +212,7 @@ TEST(BlockOpsTest, BlurMaskedRect) {
     EXPECT_EQ(out.GetPixel(5, 5), 0xFF353535u);
 }
 
-TEST(BlockOpsTest, FlipsAndHalfTurnMoveEveryPixel) {
+TEST(BlockOps, FlipsAndHalfTurnMoveEveryPixel) {
     std::mt19937 rng(9);
     TBlockImage src(130, 70);
     src.SetBackColor(0x000000);
@@ -240,7 +240,7 @@ TEST(BlockOpsTest, FlipsAndHalfTurnMoveEveryPixel) {
     EXPECT_EQ(thin.GetPixel(0, 99), 0xFFFFFFu);
 }
 
-TEST(BlockOpsTest, InvertComplementsAllBits) {
+TEST(BlockOps, InvertComplementsAllBits) {
     TBlockImage image(70, 10);
     image.SetPixel(0, 0, 0xFFFFFFFF);
     image.SetPixel(1, 0, 0x00FFFFFF);
@@ -253,7 +253,7 @@ TEST(BlockOpsTest, InvertComplementsAllBits) {
     EXPECT_EQ(image.GetPixel(70, 9), 0x00FFFFFFu) << "the margin is not visited";
 }
 
-TEST(BlockOpsTest, ShrinkAveragesOverlappingBoxes) {
+TEST(BlockOps, ShrinkAveragesOverlappingBoxes) {
     std::mt19937 rng(13);
     TBlockImage image(100, 100);
     RandomPicture(image, rng);
@@ -283,7 +283,7 @@ TEST(BlockOpsTest, ShrinkAveragesOverlappingBoxes) {
     EXPECT_EQ(part.GetPixel(10, 21), 0x01010101u);
 }
 
-TEST(BlockOpsTest, CombineToCopiesTheMaskExactly) {
+TEST(BlockOps, CombineToCopiesTheMaskExactly) {
     TBlockChannel src(200, 200), dst(200, 200);
     src.DrawPixel(10, 10, 77, 255);
     dst.DrawPixel(150, 150, 99, 255);

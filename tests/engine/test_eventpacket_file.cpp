@@ -45,7 +45,7 @@ Bytes AllMarkers(int skip = -1, int twice = -1) {
     return b;
 }
 
-class EventFileTest : public TempFolder {};
+class EventFiles : public TempFolder {};
 
 // A record of `events` events before its end mark: a new canvas, then undos.
 TEventPacket& Fill(TEventPacket& p, int events) {
@@ -239,7 +239,7 @@ TEST(EventValidation, StartsAtTheSourceReadPosition) {
     EXPECT_EQ(Content(p), s);
 }
 
-TEST_F(EventFileTest, ImportRefusesMissingFilesAndFolders) {
+TEST_F(EventFiles, ImportRefusesMissingFilesAndFolders) {
     for (const std::string& path : {Dir.string(), Path("missing.vmk")}) {
         TEventPacket p;
         p.RecordNewCanvas(5, 5);
@@ -250,7 +250,7 @@ TEST_F(EventFileTest, ImportRefusesMissingFilesAndFolders) {
     }
 }
 
-TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
+TEST_F(EventFiles, ProtectedExportPlacesMarkersEveryKEvents) {
     TEventPacket p;
     Fill(p, 47).AddEndMark();
     ASSERT_EQ(p.EventCount, 48);
@@ -294,7 +294,7 @@ TEST_F(EventFileTest, ProtectedExportPlacesMarkersEveryKEvents) {
     EXPECT_FALSE(fs::exists(Path("again.vmk")));
 }
 
-TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
+TEST_F(EventFiles, ProtectedExportShufflesTheMarkers) {
     TEventPacket p;
     Fill(p, 100).AddEndMark();
     std::mt19937 engine(1);
@@ -321,7 +321,7 @@ TEST_F(EventFileTest, ProtectedExportShufflesTheMarkers) {
     EXPECT_TRUE(locked);
 }
 
-TEST_F(EventFileTest, ShortRecordIsRefusedBeforeAnyFileWork) {
+TEST_F(EventFiles, ShortRecordIsRefusedBeforeAnyFileWork) {
     TEventPacket p;
     Fill(p, 46).AddEndMark();
     const std::string path = Path("short.vmk");
@@ -330,7 +330,7 @@ TEST_F(EventFileTest, ShortRecordIsRefusedBeforeAnyFileWork) {
     EXPECT_EQ(p.ExportFile(path, false), TExportStatus::Exported);
 }
 
-TEST_F(EventFileTest, BadStreamsAreNotExported) {
+TEST_F(EventFiles, BadStreamsAreNotExported) {
     TEventPacket p;
     Fill(p, 50);
     const std::string path = Write("out.vmk", {1, 2, 3});

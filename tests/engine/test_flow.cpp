@@ -8,12 +8,12 @@ using namespace velmora;
 
 namespace {
 
-struct FlowFixture : ::testing::Test {
+struct Flow : ::testing::Test {
     // Layer images 0..7, each with one distinct pixel.
     std::vector<TBlockImage> layers;
     TFlowImage cache;
 
-    FlowFixture() {
+    Flow() {
         for (int32_t i = 0; i < 8; ++i) {
             layers.emplace_back(150, 100);
             layers.back().SetPixel(i, 0, 0xFF000000u + uint32_t(i));
@@ -29,7 +29,7 @@ struct FlowFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(FlowFixture, CreatedWithOneFreeSlot) {
+TEST_F(Flow, CreatedWithOneFreeSlot) {
     EXPECT_EQ(cache.GetSlotCount(), 1);
     EXPECT_EQ(cache.GetLoadClock(), 0);
     for (int32_t s = 0; s < MaxFlowSlots; ++s) {
@@ -41,7 +41,7 @@ TEST_F(FlowFixture, CreatedWithOneFreeSlot) {
 }
 
 // Each step acquires one layer; the table gives the keys and the load clock afterwards.
-TEST_F(FlowFixture, EvictionByLoadOrder) {
+TEST_F(Flow, EvictionByLoadOrder) {
     struct Step {
         int32_t layer;
         int32_t lockLayer; // locked after the acquire, -1 for none
@@ -100,7 +100,7 @@ TEST_F(FlowFixture, EvictionByLoadOrder) {
     }
 }
 
-TEST_F(FlowFixture, AllLockedLeavesStampsAndReportsNoSlot) {
+TEST_F(Flow, AllLockedLeavesStampsAndReportsNoSlot) {
     cache.SetSlotCount(2);
     ASSERT_TRUE(Acquire(0));
     ASSERT_TRUE(Acquire(1));
@@ -118,7 +118,7 @@ TEST_F(FlowFixture, AllLockedLeavesStampsAndReportsNoSlot) {
     EXPECT_EQ(cache.GetSlotImage(0).GetPixel(0, 0), layers[0].GetPixel(0, 0));
 }
 
-TEST_F(FlowFixture, AcquireClonesTheLayerAndClearsCoverageWithoutTiles) {
+TEST_F(Flow, AcquireClonesTheLayerAndClearsCoverageWithoutTiles) {
     ASSERT_TRUE(Acquire(3));
     TBlockImage* work = cache.FindImage(3);
     ASSERT_NE(work, nullptr);
@@ -135,7 +135,7 @@ TEST_F(FlowFixture, AcquireClonesTheLayerAndClearsCoverageWithoutTiles) {
     EXPECT_EQ(cache.FindChannel(4)->GetPixel(140, 90), 0);
 }
 
-TEST_F(FlowFixture, SlotCountAcceptsOneToFour) {
+TEST_F(Flow, SlotCountAcceptsOneToFour) {
     struct Case {
         int32_t n, expected;
     };
@@ -146,7 +146,7 @@ TEST_F(FlowFixture, SlotCountAcceptsOneToFour) {
     }
 }
 
-TEST_F(FlowFixture, ResetRefusedWhileAStrokeHoldsASlot) {
+TEST_F(Flow, ResetRefusedWhileAStrokeHoldsASlot) {
     cache.SetSlotCount(4);
     Acquire(0);
     Acquire(1);
@@ -162,7 +162,7 @@ TEST_F(FlowFixture, ResetRefusedWhileAStrokeHoldsASlot) {
     EXPECT_EQ(cache.GetUsedBytes(), 0);
 }
 
-TEST_F(FlowFixture, RefreshFollowsTheLayerExceptUnderAStroke) {
+TEST_F(Flow, RefreshFollowsTheLayerExceptUnderAStroke) {
     Acquire(2);
     layers[2].SetPixel(100, 50, 0xFF00FF00);
     cache.Refresh(2, layers[2]);
@@ -176,7 +176,7 @@ TEST_F(FlowFixture, RefreshFollowsTheLayerExceptUnderAStroke) {
     EXPECT_EQ(cache.GetKey(0), 2);
 }
 
-TEST_F(FlowFixture, UsedBytesCountWorkingImagesOfSlotsInUse) {
+TEST_F(Flow, UsedBytesCountWorkingImagesOfSlotsInUse) {
     layers[0].FillRect(0, 0, 150, 100, 0); // 3 x 2 tiles
     cache.SetSlotCount(2);
     Acquire(0);
@@ -187,7 +187,7 @@ TEST_F(FlowFixture, UsedBytesCountWorkingImagesOfSlotsInUse) {
     EXPECT_EQ(cache.GetUsedBytes(), 6 * int64_t(TileBytes));
 }
 
-TEST_F(FlowFixture, AcquireResizesASlotOfAnotherSize) {
+TEST_F(Flow, AcquireResizesASlotOfAnotherSize) {
     Acquire(0);
     TBlockImage big(300, 300);
     big.SetBackColor(0);

@@ -65,7 +65,7 @@ private:
     static inline const bool Installed = Install();
 };
 
-class ImageFilesTest : public TempFolder {};
+class ImageFiles : public TempFolder {};
 
 void Put16(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v));
@@ -326,7 +326,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Jpeg, FormatTrio, JpegFormat);
 
 // ---- BMP writer: exact bytes ----
 
-TEST_F(ImageFilesTest, BmpOfOnePixelIs58Bytes) {
+TEST_F(ImageFiles, BmpOfOnePixelIs58Bytes) {
     TTC t(1, 1);
     t.SetPixel(0, 0, 0x00112233); // alpha 0 is dropped, not written
     ASSERT_TRUE(t.SaveToBMP(Path("a.bmp")));
@@ -338,7 +338,7 @@ TEST_F(ImageFilesTest, BmpOfOnePixelIs58Bytes) {
     EXPECT_EQ(Read(Path("a.bmp")), want);
 }
 
-TEST_F(ImageFilesTest, BmpRowsAreBottomUpAndPadded) {
+TEST_F(ImageFiles, BmpRowsAreBottomUpAndPadded) {
     struct Case {
         int W, H;
         uint32_t Pad;
@@ -374,7 +374,7 @@ TEST_F(ImageFilesTest, BmpRowsAreBottomUpAndPadded) {
 
 // ---- The kinds of BMP read ----
 
-TEST_F(ImageFilesTest, BmpKindsRead) {
+TEST_F(ImageFiles, BmpKindsRead) {
     struct Case {
         const char* Name;
         Bytes File;
@@ -424,7 +424,7 @@ TEST_F(ImageFilesTest, BmpKindsRead) {
     }
 }
 
-TEST_F(ImageFilesTest, BmpOneAndSixteenBits) {
+TEST_F(ImageFiles, BmpOneAndSixteenBits) {
     // 1 bit: 10 pixels wide, alternating, so the row spans two bytes.
     BmpSpec mono;
     mono.Width = 10;
@@ -468,7 +468,7 @@ TEST_F(ImageFilesTest, BmpOneAndSixteenBits) {
     EXPECT_EQ(t.GetPixel(1, 0), 0xFFFF0000u);
 }
 
-TEST_F(ImageFilesTest, BmpLargerThanTheLimitKeepsItsTopLeft) {
+TEST_F(ImageFiles, BmpLargerThanTheLimitKeepsItsTopLeft) {
     // The open command's case: 6000 x 300 opens as its left 5000 columns, by default.
     const TTC wide = Random(6000, 300, 3);
     ASSERT_TRUE(wide.SaveToBMP(Path("wide.bmp")));
@@ -496,7 +496,7 @@ TEST_F(ImageFilesTest, BmpLargerThanTheLimitKeepsItsTopLeft) {
 
 // ---- JPEG ----
 
-TEST_F(ImageFilesTest, JpegQualityIsClampedNotRefused) {
+TEST_F(ImageFiles, JpegQualityIsClampedNotRefused) {
     TTCDC source;
     source.SetSize(64, 48);
     Smooth(64, 48).CopyTo(source, 0, 0);
@@ -511,7 +511,7 @@ TEST_F(ImageFilesTest, JpegQualityIsClampedNotRefused) {
     EXPECT_EQ(Read(Path("q999.jpg")), Read(Path("s.jpg")));
 }
 
-TEST_F(ImageFilesTest, JpegCropKeepsTopLeft) {
+TEST_F(ImageFiles, JpegCropKeepsTopLeft) {
     const TTC t = Smooth(40, 30);
     ASSERT_TRUE(WriteJPEGFile(t, Path("c.jpg"), 90));
     TTCDC whole, part;
@@ -522,7 +522,7 @@ TEST_F(ImageFilesTest, JpegCropKeepsTopLeft) {
     ExpectSamePixels(part, want);
 }
 
-TEST_F(ImageFilesTest, JpegGreyAndCmykRead) {
+TEST_F(ImageFiles, JpegGreyAndCmykRead) {
     TTCDC t;
     const Bytes grey =
         EncodeJpeg(8, 8, JCS_GRAYSCALE, 1, false, [](int, int, int) { return uint8_t(100); });
@@ -543,7 +543,7 @@ TEST_F(ImageFilesTest, JpegGreyAndCmykRead) {
 
 // ---- Refusals: the target raster stays as it was ----
 
-TEST_F(ImageFilesTest, BadFilesAreRefusedAndLeaveTheRaster) {
+TEST_F(ImageFiles, BadFilesAreRefusedAndLeaveTheRaster) {
     const Bytes good = RefBmp24(BmpSpec{});
     auto patched = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
         Bytes b = good;
@@ -643,7 +643,7 @@ TEST_F(ImageFilesTest, BadFilesAreRefusedAndLeaveTheRaster) {
     }
 }
 
-TEST_F(ImageFilesTest, MissingFilesAreRefused) {
+TEST_F(ImageFiles, MissingFilesAreRefused) {
     TTCDC t;
     EXPECT_EQ(t.LoadBMP(Path("none.bmp")), TImageLoad::Missing);
     EXPECT_EQ(t.LoadJPEG(Path("none.jpg")), TImageLoad::Missing);
@@ -654,7 +654,7 @@ TEST_F(ImageFilesTest, MissingFilesAreRefused) {
 
 // ---- Headers declaring more than the largest canvas ----
 
-TEST_F(ImageFilesTest, HugeHeadersWithFewBytesAreRefusedBeforeThePictureMemory) {
+TEST_F(ImageFiles, HugeHeadersWithFewBytesAreRefusedBeforeThePictureMemory) {
     constexpr std::size_t CanvasBytes = std::size_t(DefaultImageSide) * DefaultImageSide * 4;
     // 1 bit per pixel, 23000 x 23000 declared, one row of data.
     BmpSpec mono;
@@ -707,7 +707,7 @@ TEST_F(ImageFilesTest, HugeHeadersWithFewBytesAreRefusedBeforeThePictureMemory) 
     }
 }
 
-TEST_F(ImageFilesTest, SparseHugeBmpLoadsAtCanvasSize) {
+TEST_F(ImageFiles, SparseHugeBmpLoadsAtCanvasSize) {
     // 23170 x 23170 at 1 bit per pixel: a 67 MB file that holds no blocks on disk.
     BmpSpec mono;
     mono.Width = 23170;

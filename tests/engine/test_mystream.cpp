@@ -15,7 +15,7 @@ using namespace velmora::test;
 
 namespace {
 
-class MyFileTest : public TempFolder {
+class MyFile : public TempFolder {
 protected:
     // Saves bytes to path through the temporary file; true when committed.
     static bool Save(const std::string& path, const Bytes& bytes) {
@@ -148,7 +148,7 @@ TEST(MyMemory, ReadPercentAndClear) {
     EXPECT_EQ(m.GetData(), buffer);
 }
 
-TEST_F(MyFileTest, MemoryLoadFromFile) {
+TEST_F(MyFile, MemoryLoadFromFile) {
     Write("empty", {});
     Write("abc", {'a', 'b', 'c'});
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(MyFileTest, MemoryLoadFromFile) {
     EXPECT_EQ(small.Size, 0);
 }
 
-TEST_F(MyFileTest, SafeWriteKeepsTheOldFileUntilCommit) {
+TEST_F(MyFile, SafeWriteKeepsTheOldFileUntilCommit) {
     const std::string target = Write("doc.bin", {'o', 'l', 'd'});
     {
         TMyFile f;
@@ -201,7 +201,7 @@ TEST_F(MyFileTest, SafeWriteKeepsTheOldFileUntilCommit) {
     EXPECT_FALSE(never.IsOpen());
 }
 
-TEST_F(MyFileTest, SaveKeepsTheReplacedFilesModeAndANewFileFollowsTheUmask) {
+TEST_F(MyFile, SaveKeepsTheReplacedFilesModeAndANewFileFollowsTheUmask) {
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755)}) {
         const std::string target = Write("doc.vmi", {'o', 'l', 'd'});
         ASSERT_EQ(::chmod(target.c_str(), mode), 0);
@@ -221,7 +221,7 @@ TEST_F(MyFileTest, SaveKeepsTheReplacedFilesModeAndANewFileFollowsTheUmask) {
     }
 }
 
-TEST_F(MyFileTest, SaveThroughASymbolicLinkWritesWhereItPointsAndKeepsTheLink) {
+TEST_F(MyFile, SaveThroughASymbolicLinkWritesWhereItPointsAndKeepsTheLink) {
     namespace fs = std::filesystem;
     fs::create_directory(Dir / "real");
     const std::string real = Write("real/doc.vmi", {'o', 'l', 'd'});
@@ -250,7 +250,7 @@ TEST_F(MyFileTest, SaveThroughASymbolicLinkWritesWhereItPointsAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(Dir / "loop-a"));
 }
 
-TEST_F(MyFileTest, OneTemporaryNamePerTarget) {
+TEST_F(MyFile, OneTemporaryNamePerTarget) {
     namespace fs = std::filesystem;
     const std::string target = Write("doc.vmi", {'o', 'l', 'd'});
     const std::string temp = TMyFile::TempNameFor(target);

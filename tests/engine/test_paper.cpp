@@ -109,7 +109,7 @@ void RandomLayers(TPaper& paper, uint32_t seed) {
     Reload(paper);
 }
 
-struct PaperFixture : ::testing::Test {
+struct PaperWithCanvas : ::testing::Test {
     TPaper paper;
     void SetUp() override { ASSERT_TRUE(paper.NewCanvas("NONAME", 150, 130)); }
 };
@@ -204,14 +204,14 @@ TEST(Paper, CompositingRuleWorkedValues) {
     }
 }
 
-TEST_F(PaperFixture, CompositeFollowsTheRuleWithMissingTiles) {
+TEST_F(PaperWithCanvas, CompositeFollowsTheRuleWithMissingTiles) {
     RandomLayers(paper, 1);
     paper.Layers->SetVisible(1, 0);
     paper.Recomposite();
     EXPECT_EQ(CompositeMismatches(paper), 0);
 }
 
-TEST_F(PaperFixture, RectangleRecompositeEqualsFullRecomposite) {
+TEST_F(PaperWithCanvas, RectangleRecompositeEqualsFullRecomposite) {
     RandomLayers(paper, 2);
     paper.Recomposite();
     std::mt19937 rng(3);
@@ -242,7 +242,7 @@ TEST_F(PaperFixture, RectangleRecompositeEqualsFullRecomposite) {
     }
 }
 
-TEST_F(PaperFixture, ShiftedRecompositeOfTheMovePreview) {
+TEST_F(PaperWithCanvas, ShiftedRecompositeOfTheMovePreview) {
     RandomLayers(paper, 4);
     const std::pair<int32_t, int32_t> shifts[] = {{0, 0},   {17, -9},    {-70, 100},
                                                   {150, 0}, {-9999, 50}, {INT32_MAX, INT32_MIN}};
@@ -268,7 +268,7 @@ void PositionPicture(TPaper& paper) {
 
 } // namespace
 
-TEST_F(PaperFixture, PaintWindowAtZoomLevels) {
+TEST_F(PaperWithCanvas, PaintWindowAtZoomLevels) {
     PositionPicture(paper);
     struct Case {
         int32_t level;
@@ -303,7 +303,7 @@ TEST_F(PaperFixture, PaintWindowAtZoomLevels) {
     paper.PaintWindow(nullptr);
 }
 
-TEST_F(PaperFixture, PaintRectAtZoomLevels) {
+TEST_F(PaperWithCanvas, PaintRectAtZoomLevels) {
     PositionPicture(paper);
     paper.View.MarginX = 3;
     paper.View.MarginY = 5;
@@ -337,7 +337,7 @@ TEST_F(PaperFixture, PaintRectAtZoomLevels) {
 }
 
 // A half turn at scale 1 shows the picture upside down about the centre.
-TEST_F(PaperFixture, TurnedViewPaintsThroughTheViewCanvas) {
+TEST_F(PaperWithCanvas, TurnedViewPaintsThroughTheViewCanvas) {
     // Cells of 10 x 10 pixels, each its own colour; sampled at the cell centres.
     for (int32_t y = 0; y < 130; ++y)
         for (int32_t x = 0; x < 150; ++x)
@@ -448,7 +448,7 @@ TRect PaintPath(TPaper& paper, TStroke& brush, const std::vector<TSample>& path,
 
 } // namespace
 
-TEST_F(PaperFixture, StrokeOfEachKindCommitsAndUndoesExactly) {
+TEST_F(PaperWithCanvas, StrokeOfEachKindCommitsAndUndoesExactly) {
     for (const TBrushCase& k : BrushKinds) {
         ASSERT_TRUE(paper.NewCanvas("NONAME", 150, 130));
         Stripes(paper);
@@ -519,7 +519,7 @@ TEST(PaperStroke, ExtraRefreshesChangeNothing) {
     }
 }
 
-TEST_F(PaperFixture, PenCrossingItselfDoesNotDarken) {
+TEST_F(PaperWithCanvas, PenCrossingItselfDoesNotDarken) {
     TStroke brush;
     SetBrush(brush, bkPen, 0);
     brush.SetIfTransparency(0);
@@ -597,7 +597,7 @@ TEST(PaperStroke, BrushSamplesFollowTheRecordedValues) {
     paper.EndStroke(brush, nullptr);
 }
 
-TEST_F(PaperFixture, StrokeOutsideTheStackDoesNothing) {
+TEST_F(PaperWithCanvas, StrokeOutsideTheStackDoesNothing) {
     TStroke brush;
     SetBrush(brush, bkPen, 3);
     EXPECT_FALSE(paper.BeginStroke(brush, 10, 10, 1));
@@ -610,7 +610,7 @@ TEST_F(PaperFixture, StrokeOutsideTheStackDoesNothing) {
 }
 
 // With every slot locked a stroke consumes its points and changes nothing.
-TEST_F(PaperFixture, StrokeWithoutSlotPaintsPushesAndCommitsNothing) {
+TEST_F(PaperWithCanvas, StrokeWithoutSlotPaintsPushesAndCommitsNothing) {
     ASSERT_TRUE(paper.Layers->AddLayer(ModeMultiply));
     TStroke first, second;
     SetBrush(first, bkPen, 1);
@@ -643,7 +643,7 @@ TEST_F(PaperFixture, StrokeWithoutSlotPaintsPushesAndCommitsNothing) {
 }
 
 // A network document: one slot per member, strokes interleaved point by point.
-TEST_F(PaperFixture, InterleavedStrokesOnTheirOwnSlots) {
+TEST_F(PaperWithCanvas, InterleavedStrokesOnTheirOwnSlots) {
     paper.Layers->GetWorkCache().SetSlotCount(4);
     ASSERT_TRUE(paper.Layers->AddLayer(ModeMultiply));
     paper.SetNetState(nsNetworking);
@@ -668,7 +668,7 @@ TEST_F(PaperFixture, InterleavedStrokesOnTheirOwnSlots) {
     EXPECT_EQ(CompositeMismatches(paper), 0);
 }
 
-TEST_F(PaperFixture, AbortedStrokeFreesItsSlotAndLeavesNoTrace) {
+TEST_F(PaperWithCanvas, AbortedStrokeFreesItsSlotAndLeavesNoTrace) {
     Stripes(paper);
     TBlockImage before(150, 130);
     paper.Layers->GetImage(0)->CloneTo(before);
@@ -693,7 +693,7 @@ TEST_F(PaperFixture, AbortedStrokeFreesItsSlotAndLeavesNoTrace) {
 }
 
 // Replayed coordinates near the 16-bit limits and drags far into the margins.
-TEST_F(PaperFixture, StrokeFarOutsideTheCanvasIsSafe) {
+TEST_F(PaperWithCanvas, StrokeFarOutsideTheCanvasIsSafe) {
     struct Case {
         std::vector<TSample> path;
     };
@@ -714,7 +714,7 @@ TEST_F(PaperFixture, StrokeFarOutsideTheCanvasIsSafe) {
     }
 }
 
-TEST_F(PaperFixture, RefreshRectangleIsClippedToTheCanvas) {
+TEST_F(PaperWithCanvas, RefreshRectangleIsClippedToTheCanvas) {
     TStroke brush;
     SetBrush(brush, bkPen, 0);
     struct Case {
@@ -742,7 +742,7 @@ TEST_F(PaperFixture, RefreshRectangleIsClippedToTheCanvas) {
 }
 
 // The preview image kept by rectangles equals a whole reduction of the composite.
-TEST_F(PaperFixture, PreviewImageFollowsTheStroke) {
+TEST_F(PaperWithCanvas, PreviewImageFollowsTheStroke) {
     paper.PreviewImage.SetSize(45, 39);
     paper.Recomposite();
     paper.UpdateThumbnail();

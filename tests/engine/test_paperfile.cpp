@@ -237,7 +237,7 @@ struct DocFixture {
     }
 };
 
-class PaperFileTest : public TempFolder {};
+class PaperFile : public TempFolder {};
 
 // The record of MakeDocument's edits.
 void RecordDocument(TEventPacket& record, int32_t w, int32_t h) {
@@ -348,7 +348,7 @@ struct DocumentFormat {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Document, FormatTrio, DocumentFormat);
 
-TEST_F(PaperFileTest, OnePixelDocumentBytes) {
+TEST_F(PaperFile, OnePixelDocumentBytes) {
     TPaper paper;
     TEventPacket record;
     ASSERT_TRUE(paper.NewCanvas("NONAME", 1, 1));
@@ -380,7 +380,7 @@ TEST_F(PaperFileTest, OnePixelDocumentBytes) {
     EXPECT_EQ(Names(), std::vector<std::string>{"one.vmi"});
 }
 
-TEST_F(PaperFileTest, WhiteRowReadsBackWhite) {
+TEST_F(PaperFile, WhiteRowReadsBackWhite) {
     TPaper paper;
     TEventPacket record;
     ASSERT_TRUE(paper.NewCanvas("NONAME", 121, 1));
@@ -401,7 +401,7 @@ TEST_F(PaperFileTest, WhiteRowReadsBackWhite) {
     EXPECT_EQ(image.TileCount(), 0); // plain tiles are freed
 }
 
-TEST_F(PaperFileTest, ProtectedRecordLoadsLocked) {
+TEST_F(PaperFile, ProtectedRecordLoadsLocked) {
     // A record taken over from a protected file still holds its end mark; it is
     // written once, not twice.
     Bytes events = NewCanvasEvent(3, 2);
@@ -428,7 +428,7 @@ TEST_F(PaperFileTest, ProtectedRecordLoadsLocked) {
     EXPECT_EQ(Content(loaded), Cat({Bytes(events.begin(), events.end() - 2), UndoReset}));
 }
 
-TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
+TEST_F(PaperFile, EventSectionProblemsKeepThePicture) {
     struct Case {
         const char* name;
         Bytes events;
@@ -471,7 +471,7 @@ TEST_F(PaperFileTest, EventSectionProblemsKeepThePicture) {
     EXPECT_EQ(back.LoadFromFile(again, loaded), TDocLoadStatus::EventsDamaged);
 }
 
-TEST_F(PaperFileTest, DocumentCutInItsEventSectionOpensItsLayers) {
+TEST_F(PaperFile, DocumentCutInItsEventSectionOpensItsLayers) {
     TPaper source;
     TEventPacket written;
     MakeDocument(source, written, 150, 70);
@@ -519,7 +519,7 @@ TEST_F(PaperFileTest, DocumentCutInItsEventSectionOpensItsLayers) {
     EXPECT_FALSE(paper.HasCanvas());
 }
 
-TEST_F(PaperFileTest, OddCodesLoadSafely) {
+TEST_F(PaperFile, OddCodesLoadSafely) {
     struct Case {
         const char* name;
         LayerSpec layer;              // the upper layer of a 3 x 2 document
@@ -559,7 +559,7 @@ TEST_F(PaperFileTest, OddCodesLoadSafely) {
     }
 }
 
-TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
+TEST_F(PaperFile, DamagedFilesAreRefusedWithNothingChanged) {
     using Edit = std::function<void(DocFixture&)>;
     const DocFixture good;
     const std::vector<std::pair<const char*, Edit>> cases = {
@@ -611,7 +611,7 @@ TEST_F(PaperFileTest, DamagedFilesAreRefusedWithNothingChanged) {
     EXPECT_EQ(paper.LoadFromFile(Write("good.vmi", good.Build()), record), TDocLoadStatus::Loaded);
 }
 
-TEST_F(PaperFileTest, RefusedSavesTouchNoFile) {
+TEST_F(PaperFile, RefusedSavesTouchNoFile) {
     TPaper paper;
     TEventPacket record;
     EXPECT_EQ(paper.SaveToFile(Path("nocanvas.vmi"), record), TDocSaveStatus::NotReady);
@@ -623,7 +623,7 @@ TEST_F(PaperFileTest, RefusedSavesTouchNoFile) {
 
 // Loading decodes into tiles: the same pixels, margins and kept tiles as decoding into a
 // raster of the neutral colour and loading the tiles from it.
-TEST_F(PaperFileTest, LoadedTilesMatchTheDecodedRaster) {
+TEST_F(PaperFile, LoadedTilesMatchTheDecodedRaster) {
     TPaper paper;
     TEventPacket record;
     MakeDocument(paper, record, 203, 131);

@@ -2,6 +2,7 @@
 #include "engine/Paper.h"
 #include "platform/FakePaintTarget.h"
 
+#include "PictureDigest.h"
 #include "SameLayers.h"
 #include "TestSupport.h"
 
@@ -70,32 +71,6 @@ Bytes StrokeBytes(const TStroke& brush, std::initializer_list<std::array<float, 
         }
         p.EndStroke();
     });
-}
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    return (h ^ v) * 0x100000001B3ull;
-}
-
-// Everything an event may change in a document.
-uint64_t Digest(const TPaper& paper) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    h = Mix(h, paper.HasCanvas());
-    if (!paper.HasCanvas()) return h;
-    const TLayerMng& layers = *paper.Layers;
-    h = Mix(h, uint64_t(paper.GetWidth()) << 32 | uint32_t(paper.GetHeight()));
-    h = Mix(h, layers.GetPaperColor());
-    h = Mix(h, uint64_t(layers.GetLastIndex()) << 8 | uint32_t(layers.GetActiveIndex()));
-    for (int32_t i = 0; i <= layers.GetLastIndex(); ++i) {
-        const TLayer& l = *layers.GetLayer(i);
-        h = Mix(h, l.GetMode());
-        h = Mix(h, l.GetOpacity());
-        h = Mix(h, l.GetVisible());
-        h = Mix(h, uint64_t(l.GetUndoCount()) << 8 | uint32_t(l.GetUndoTop()));
-        for (int32_t y = 0; y < l.Image.GridHeight(); ++y)
-            for (int32_t x = 0; x < l.Image.GridWidth(); ++x)
-                h = Mix(h, l.Image.GetPixel(x, y) & 0xFFFFFFu);
-    }
-    return h;
 }
 
 std::vector<uint32_t> Pixels(const TTC& raster) {

@@ -102,7 +102,7 @@ void ExpectSame(const TTC& a, const TTC& b) {
 
 } // namespace
 
-TEST(ShrinkTest, BlockShrinkMatchesThePlainLoop) {
+TEST(Shrink, BlockShrinkMatchesThePlainLoop) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
         TBlockImage image(Between(rng, 0, 300), Between(rng, 0, 300));
@@ -121,7 +121,7 @@ TEST(ShrinkTest, BlockShrinkMatchesThePlainLoop) {
     }
 }
 
-TEST(ShrinkTest, RasterShrinkMatchesThePlainLoop) {
+TEST(Shrink, RasterShrinkMatchesThePlainLoop) {
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         TTC source(Between(rng, 1, 300), Between(rng, 1, 300));
@@ -141,7 +141,7 @@ TEST(ShrinkTest, RasterShrinkMatchesThePlainLoop) {
     }
 }
 
-TEST(ShrinkTest, RasterShrinkOfAHugeBoxDoesNotWrap) {
+TEST(Shrink, RasterShrinkOfAHugeBoxDoesNotWrap) {
     // 8001 x 2201 samples of 255 pass 2^32 in one counter.
     TTC big(8000, 2200), one(1, 1);
     big.Fill(0xFFFFFFFF);

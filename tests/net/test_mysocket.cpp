@@ -1,4 +1,5 @@
 #include "net/FakeNetDriver.h"
+#include "net/FrameBuilder.h"
 #include "net/MySocket.h"
 #include "platform/FakeClock.h"
 
@@ -20,30 +21,9 @@ struct Frame {
     Bytes Payload;
 };
 
-void PutInt(Bytes& b, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(u >> (8 * i)));
-}
-
 int32_t GetInt(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                    uint32_t(p[3]) << 24);
-}
-
-Bytes MakeFrame(int32_t kind, int32_t sender, int32_t destination, const Bytes& payload) {
-    Bytes b;
-    PutInt(b, kind);
-    PutInt(b, sender);
-    PutInt(b, destination);
-    PutInt(b, int32_t(payload.size()));
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-
-Bytes IntPayload(int32_t v) {
-    Bytes b;
-    PutInt(b, v);
-    return b;
 }
 
 Bytes Text(const std::string& s) {
@@ -53,19 +33,6 @@ Bytes Text(const std::string& s) {
 Bytes Pattern(int n, uint8_t seed) {
     Bytes b(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) b[size_t(i)] = uint8_t(seed + i * 7);
-    return b;
-}
-
-Bytes Field(const std::string& s) {
-    Bytes b(16, 0);
-    std::memcpy(b.data(), s.data(), std::min<size_t>(s.size(), 16));
-    return b;
-}
-
-Bytes LoginPayload(const std::string& name, const std::string& password) {
-    Bytes b = Field(name);
-    const Bytes p = Field(password);
-    b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 
@@ -226,11 +193,11 @@ TEST_F(Host, LateMemberGetsOnlyItsWelcomeUntilAdmitted) {
     frames = Parse(c->Sent);
     ASSERT_EQ(frames.size(), 7u);
     ASSERT_EQ(frames[6].Kind, nfMemberList);
-    EXPECT_EQ(Bytes(frames[6].Payload.begin(), frames[6].Payload.begin() + 16), Field("HOST"));
+    EXPECT_EQ(Bytes(frames[6].Payload.begin(), frames[6].Payload.begin() + 16), TextField("HOST"));
     EXPECT_EQ(Bytes(frames[6].Payload.begin() + 32, frames[6].Payload.begin() + 48),
-              Field("GUEST"));
+              TextField("GUEST"));
     EXPECT_EQ(Bytes(frames[6].Payload.begin() + 48, frames[6].Payload.begin() + 64),
-              Field("10.0.0.9"));
+              TextField("10.0.0.9"));
 }
 
 TEST_F(Host, EighthConnectionIsRefusedAndItsCloseFreesNothing) {
@@ -393,7 +360,7 @@ TEST_P(HostBadHeader, ClosesTheConnection) {
     b->Sent.clear();
     const BadHeader& h = GetParam();
     Bytes bytes;
-    for (int32_t v : {h.Kind, h.Sender, h.Destination, h.Length}) PutInt(bytes, v);
+    for (int32_t v : {h.Kind, h.Sender, h.Destination, h.Length}) PutFrameInt(bytes, v);
     // a payload that would be a good frame if the bad header were skipped
     bytes.resize(bytes.size() + 40, 0);
     Feed(a, bytes);
@@ -835,8 +802,8 @@ TEST_F(Member, MemberListCountsOnlyNamedEntries) {
     Bytes list;
     const char* names[8] = {"HOST", "A", "GUEST", "", "B", "", "", ""};
     for (int i = 0; i < 8; ++i) {
-        const Bytes n = Field(names[i]);
-        const Bytes a = Field(i == 3 ? "10.0.0.3" : (i == 0 ? "" : "10.0.0.1"));
+        const Bytes n = TextField(names[i]);
+        const Bytes a = TextField(i == 3 ? "10.0.0.3" : (i == 0 ? "" : "10.0.0.1"));
         list.insert(list.end(), n.begin(), n.end());
         list.insert(list.end(), a.begin(), a.end());
     }
@@ -850,7 +817,7 @@ TEST_F(Member, MemberListCountsOnlyNamedEntries) {
     EXPECT_EQ(Socket->GetMemberAddress(0), "");
 
     // A 16-byte name with no zero is read whole.
-    std::memcpy(list.data() + 32, "ABCDEFGHIJKLMNOP", 16);
+    std::memcpy(list.data() + MemberListEntrySize, "ABCDEFGHIJKLMNOP", 16);
     Feed(MakeFrame(nfMemberList, 0, -1, list));
     EXPECT_EQ(Socket->GetMemberName(1), "ABCDEFGHIJKLMNOP");
     Feed(MakeFrame(nfMemberList, 0, -1, Bytes(255, 'x'))); // wrong length
@@ -887,7 +854,7 @@ TEST_F(Member, BadLengthMeansTheHostIsLost) {
         SetUp();
         Welcome(1);
         Bytes header;
-        for (int32_t v : {int32_t(nfData), 0, -1, length}) PutInt(header, v);
+        for (int32_t v : {int32_t(nfData), 0, -1, length}) PutFrameInt(header, v);
         Feed(Concat(header, MakeFrame(nfData, 0, -1, Text("hidden"))));
         EXPECT_EQ(Socket->State, ssDisconnected) << length;
         EXPECT_TRUE(Link.Closed);

@@ -13,7 +13,7 @@ using namespace velmora;
 namespace {
 
 // Every test writes into a fresh folder inside the test-mode config folder.
-class QtSettingsTest : public ::testing::Test {
+class QtSettings : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
     void SetUp() override {
@@ -36,7 +36,7 @@ void WriteText(const std::string& file, const char* text) {
 
 } // namespace
 
-TEST_F(QtSettingsTest, DefaultRootIsTestModeConfigFolder) {
+TEST_F(QtSettings, DefaultRootIsTestModeConfigFolder) {
     TQtSettings s;
     std::string file, group;
     ASSERT_TRUE(s.Locate("Software\\Quistrel\\Velmora\\pen1", file, group));
@@ -45,7 +45,7 @@ TEST_F(QtSettingsTest, DefaultRootIsTestModeConfigFolder) {
     EXPECT_EQ(group, "pen1");
 }
 
-TEST_F(QtSettingsTest, KeyPathsToFiles) {
+TEST_F(QtSettings, KeyPathsToFiles) {
     TQtSettings s(Root());
     struct Case {
         const char* key;
@@ -72,7 +72,7 @@ TEST_F(QtSettingsTest, KeyPathsToFiles) {
     }
 }
 
-TEST_F(QtSettingsTest, TypedValuesRoundTrip) {
+TEST_F(QtSettings, TypedValuesRoundTrip) {
     TQtSettings s(Root());
     const std::string key = "Software\\Quistrel\\Velmora";
     EXPECT_FALSE(s.KeyExists(key));
@@ -109,7 +109,7 @@ TEST_F(QtSettingsTest, TypedValuesRoundTrip) {
     EXPECT_FALSE(again.DeleteValue(key, "Path"));
 }
 
-TEST_F(QtSettingsTest, BadTextIsAFailedReadAndLeavesTheTarget) {
+TEST_F(QtSettings, BadTextIsAFailedReadAndLeavesTheTarget) {
     const std::string file = Root() + "/Q/V.ini";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Root() + "/Q")));
     WriteText(file, "[k]\nInt=12x\nBig=99999999999\nFloat=abc\nBool=yes\nTrue=TRUE\n"
@@ -137,7 +137,7 @@ TEST_F(QtSettingsTest, BadTextIsAFailedReadAndLeavesTheTarget) {
     }
 }
 
-TEST_F(QtSettingsTest, UnwritableTargetFails) {
+TEST_F(QtSettings, UnwritableTargetFails) {
     // A plain file where the folder should be: nothing can be created below it.
     const std::string blocked = Root() + "/blocked";
     WriteText(blocked, "x");
@@ -151,7 +151,7 @@ TEST_F(QtSettingsTest, UnwritableTargetFails) {
     EXPECT_EQ(brush.Min, 75);
 }
 
-TEST_F(QtSettingsTest, DamagedFileReadsNothing) {
+TEST_F(QtSettings, DamagedFileReadsNothing) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Root() + "/Q")));
     const char junk[] = "[k\x01\xff\n\x00=\n=\n[[]]\nX";
     QFile f(QString::fromStdString(Root() + "/Q/V.ini"));
@@ -167,7 +167,7 @@ TEST_F(QtSettingsTest, DamagedFileReadsNothing) {
     EXPECT_EQ(brush.Width, 12);
 }
 
-TEST_F(QtSettingsTest, PresetRoundTripAndBadValues) {
+TEST_F(QtSettings, PresetRoundTripAndBadValues) {
     TQtSettings s(Root());
     TStroke a;
     a.SetKind(bkWatercolor);

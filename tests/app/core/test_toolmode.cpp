@@ -3,7 +3,7 @@
 #include "FakeDocumentWindow.h"
 #include "app/core/KeyCodes.h"
 #include "platform/FakeCursorPos.h"
-#include "platform/KeyState.h"
+#include "platform/FakeKeyState.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using test::TFakeDocumentWindow;
 
 constexpr int Shift = KeyShift, Ctrl = KeyControl, Alt = KeyAlt, Space = KeySpace;
 
-class ToolModeTest : public ::testing::Test {
+class ToolMode : public ::testing::Test {
 protected:
     void SetUp() override {
         Art.Fill(0xFFFFFFFFu);
@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<TToolMode> Mode;
 };
 
-TEST_F(ToolModeTest, StartsWithThePenAndNothingInProgress) {
+TEST_F(ToolMode, StartsWithThePenAndNothingInProgress) {
     EXPECT_EQ(Mode->Tool(), ToolKind::Pen);
     for (DragState s : {Mode->EyedropperState(), Mode->MoveState(), Mode->BrushSizeState(),
                         Mode->HandState(), Mode->RotateState()})
@@ -61,7 +61,7 @@ struct KeyModeCase {
     TCursorSlot Cursor;
 };
 
-TEST_F(ToolModeTest, HeldKeysArmTheirModes) {
+TEST_F(ToolMode, HeldKeysArmTheirModes) {
     const DragState I = DragState::Idle, A = DragState::Armed;
     const KeyModeCase cases[] = {
         {{}, I, I, I, 0, 0, CursorPoint2},
@@ -90,7 +90,7 @@ TEST_F(ToolModeTest, HeldKeysArmTheirModes) {
     }
 }
 
-TEST_F(ToolModeTest, ReleasingAllKeysEndsTheirModesButNotTheToolsOwn) {
+TEST_F(ToolMode, ReleasingAllKeysEndsTheirModesButNotTheToolsOwn) {
     Hold({Space});
     Mode->UpdateKeyModes();
     ASSERT_EQ(Mode->HandState(), DragState::Armed);
@@ -105,7 +105,7 @@ TEST_F(ToolModeTest, ReleasingAllKeysEndsTheirModesButNotTheToolsOwn) {
     EXPECT_EQ(Mode->HandState(), DragState::Dragging);
 }
 
-TEST_F(ToolModeTest, EachToolHasItsCursor) {
+TEST_F(ToolMode, EachToolHasItsCursor) {
     const std::pair<ToolKind, TCursorSlot> cases[] = {
         {ToolKind::Pen, CursorPoint2},       {ToolKind::Hand, CursorHandPoint},
         {ToolKind::Rotate, CursorHandPoint}, {ToolKind::Line, CursorCross},
@@ -123,7 +123,7 @@ struct RotateCase {
     int32_t Dx, Dy, Distance;
 };
 
-TEST_F(ToolModeTest, RotationTurnsByTheDistanceOver150) {
+TEST_F(ToolMode, RotationTurnsByTheDistanceOver150) {
     const RotateCase cases[] = {{0, 5, 5}, {3, 4, -5}, {0, -5, 5}, {1, 1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Dx << "," << c.Dy);
@@ -147,7 +147,7 @@ TEST_F(ToolModeTest, RotationTurnsByTheDistanceOver150) {
     }
 }
 
-TEST_F(ToolModeTest, LaterRotationStepsKeepTheCentre) {
+TEST_F(ToolMode, LaterRotationStepsKeepTheCentre) {
     Mode->SelectTool(ToolKind::Rotate);
     Cursor.MoveTo(0, 0);
     ASSERT_TRUE(Mode->BeginRotate({0, 0}));
@@ -160,7 +160,7 @@ TEST_F(ToolModeTest, LaterRotationStepsKeepTheCentre) {
     EXPECT_EQ(Window.Doc.View.Angle, float(10 / 150.0) + float(10 / 150.0));
 }
 
-TEST_F(ToolModeTest, RotationNeedsItsToolOrAltAndNoCtrlOrSpace) {
+TEST_F(ToolMode, RotationNeedsItsToolOrAltAndNoCtrlOrSpace) {
     EXPECT_FALSE(Mode->BeginRotate({0, 0}));
     Hold({Alt});
     Mode->UpdateKeyModes();
@@ -182,7 +182,7 @@ struct BrushSizeCase {
     float Width;
 };
 
-TEST_F(ToolModeTest, BrushSizeFollowsTheCursorOverTwiceTheScale) {
+TEST_F(ToolMode, BrushSizeFollowsTheCursorOverTwiceTheScale) {
     const BrushSizeCase cases[] = {
         {2, 40, false, true, 20},   // scale 2
         {-2, 10, false, true, 30},  // scale 0.25
@@ -210,7 +210,7 @@ TEST_F(ToolModeTest, BrushSizeFollowsTheCursorOverTwiceTheScale) {
     }
 }
 
-TEST_F(ToolModeTest, BrushSizeReportsOnlyNewWidths) {
+TEST_F(ToolMode, BrushSizeReportsOnlyNewWidths) {
     Hold({Ctrl, Alt});
     Mode->UpdateKeyModes();
     ASSERT_TRUE(Mode->BeginBrushSize({100, 100}, 10.0f));
@@ -229,7 +229,7 @@ TEST_F(ToolModeTest, BrushSizeReportsOnlyNewWidths) {
     EXPECT_EQ(width, 10.0f);
 }
 
-TEST_F(ToolModeTest, BrushSizeNeedsArming) {
+TEST_F(ToolMode, BrushSizeNeedsArming) {
     EXPECT_FALSE(Mode->BeginBrushSize({0, 0}, 10.0f));
     float width = -1;
     EXPECT_FALSE(Mode->TrackBrushSize(Window.Doc, width));
@@ -243,7 +243,7 @@ struct MoveCase {
     int32_t Ox, Oy;
 };
 
-TEST_F(ToolModeTest, MoveOffsetIsTurnedByTheViewAndDividedByTheScale) {
+TEST_F(ToolMode, MoveOffsetIsTurnedByTheViewAndDividedByTheScale) {
     const MoveCase cases[] = {
         {2, 0, 7, -5, 3, -2},                           // scale 2, toward zero
         {1, 0, 10, -10, 6, -6},                         // scale 1.5
@@ -266,7 +266,7 @@ TEST_F(ToolModeTest, MoveOffsetIsTurnedByTheViewAndDividedByTheScale) {
     }
 }
 
-TEST_F(ToolModeTest, MoveTrackReportsEveryChangeOfOffset) {
+TEST_F(ToolMode, MoveTrackReportsEveryChangeOfOffset) {
     Mode->SelectTool(ToolKind::Move);
     Window.Doc.View.ZoomLevel = 2; // scale 2
     ASSERT_TRUE(Mode->BeginLayerMove({0, 0}));
@@ -279,7 +279,7 @@ TEST_F(ToolModeTest, MoveTrackReportsEveryChangeOfOffset) {
     EXPECT_EQ(Mode->MoveOffset().X, 0);
 }
 
-TEST_F(ToolModeTest, LayerMoveStartsOnlyWithItsToolAndNoKeysButShift) {
+TEST_F(ToolMode, LayerMoveStartsOnlyWithItsToolAndNoKeysButShift) {
     EXPECT_FALSE(Mode->BeginLayerMove({0, 0}));
     Mode->SelectTool(ToolKind::Move);
     for (int key : {Ctrl, Alt, Space, KeyX, KeyM}) {
@@ -290,7 +290,7 @@ TEST_F(ToolModeTest, LayerMoveStartsOnlyWithItsToolAndNoKeysButShift) {
     EXPECT_TRUE(Mode->BeginLayerMove({0, 0}));
 }
 
-TEST_F(ToolModeTest, EndLayerMoveHandsTheCursorsOffsetToTheWindow) {
+TEST_F(ToolMode, EndLayerMoveHandsTheCursorsOffsetToTheWindow) {
     Window.Doc.View.ZoomLevel = 2; // scale 2
     Mode->SelectTool(ToolKind::Move);
     ASSERT_TRUE(Mode->BeginLayerMove({100, 100}));
@@ -305,7 +305,7 @@ TEST_F(ToolModeTest, EndLayerMoveHandsTheCursorsOffsetToTheWindow) {
     EXPECT_EQ(Window.Calls.size(), 1u);
 }
 
-TEST_F(ToolModeTest, HandScrollMovesThePositionsWithTheCursor) {
+TEST_F(ToolMode, HandScrollMovesThePositionsWithTheCursor) {
     Mode->SelectTool(ToolKind::Hand);
     ASSERT_TRUE(Mode->BeginHandScroll({100, 100}));
     int32_t h = 500, v = 400;
@@ -330,7 +330,7 @@ TEST_F(ToolModeTest, HandScrollMovesThePositionsWithTheCursor) {
     EXPECT_FALSE(Mode->EndHandScroll());
 }
 
-TEST_F(ToolModeTest, HandScrollOfATurnedViewMovesItsCentre) {
+TEST_F(ToolMode, HandScrollOfATurnedViewMovesItsCentre) {
     TDisplay& view = Window.Doc.View;
     view.Angle = float(std::numbers::pi);
     view.SetCenter(50, 50);
@@ -347,7 +347,7 @@ TEST_F(ToolModeTest, HandScrollOfATurnedViewMovesItsCentre) {
     EXPECT_NEAR(view.CenterY, 52.0f, 1e-4);
 }
 
-TEST_F(ToolModeTest, HandScrollNeedsItsToolOrSpaceAndNoAlt) {
+TEST_F(ToolMode, HandScrollNeedsItsToolOrSpaceAndNoAlt) {
     EXPECT_FALSE(Mode->BeginHandScroll({0, 0}));
     Hold({Space});
     Mode->UpdateKeyModes();
@@ -359,7 +359,7 @@ TEST_F(ToolModeTest, HandScrollNeedsItsToolOrSpaceAndNoAlt) {
     EXPECT_EQ(Mode->HandState(), DragState::Idle);
 }
 
-TEST_F(ToolModeTest, PolygonStopsAt10001Points) {
+TEST_F(ToolMode, PolygonStopsAt10001Points) {
     Mode->SelectTool(ToolKind::Polygon);
     for (int32_t i = 0; i < MaxPolygonPoints; ++i) ASSERT_TRUE(Mode->AddPolygonPoint({i, i}));
     EXPECT_FALSE(Mode->AddPolygonPoint({1, 2}));
@@ -370,7 +370,7 @@ TEST_F(ToolModeTest, PolygonStopsAt10001Points) {
     EXPECT_TRUE(Mode->ShapeReady());
 }
 
-TEST_F(ToolModeTest, HeldKeysBlockTheShapesButShiftDoesNot) {
+TEST_F(ToolMode, HeldKeysBlockTheShapesButShiftDoesNot) {
     const ToolKind tools[] = {ToolKind::Polygon, ToolKind::Line, ToolKind::Rect};
     for (ToolKind tool : tools) {
         for (int key : {Ctrl, Space, Alt, KeyX, KeyM, Shift}) {
@@ -384,7 +384,7 @@ TEST_F(ToolModeTest, HeldKeysBlockTheShapesButShiftDoesNot) {
     }
 }
 
-TEST_F(ToolModeTest, ShapesNeedTheirOwnTool) {
+TEST_F(ToolMode, ShapesNeedTheirOwnTool) {
     EXPECT_FALSE(Mode->AddPolygonPoint({1, 1}));
     EXPECT_FALSE(Mode->StartLine({1, 1}));
     EXPECT_FALSE(Mode->StartRect({1, 1}));
@@ -392,7 +392,7 @@ TEST_F(ToolModeTest, ShapesNeedTheirOwnTool) {
     EXPECT_EQ(Mode->PointCount(), 0);
 }
 
-TEST_F(ToolModeTest, LineIsReadyFromItsFirstPoint) {
+TEST_F(ToolMode, LineIsReadyFromItsFirstPoint) {
     Mode->SelectTool(ToolKind::Line);
     ASSERT_TRUE(Mode->StartLine({5, 6}));
     EXPECT_TRUE(Mode->ShapeReady());
@@ -410,7 +410,7 @@ TEST_F(ToolModeTest, LineIsReadyFromItsFirstPoint) {
     EXPECT_EQ(Mode->PointCount(), 0);
 }
 
-TEST_F(ToolModeTest, ClosingAPolygonOfTwoPointsDropsIt) {
+TEST_F(ToolMode, ClosingAPolygonOfTwoPointsDropsIt) {
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({1, 1});
     Mode->AddPolygonPoint({5, 1});
@@ -423,7 +423,7 @@ TEST_F(ToolModeTest, ClosingAPolygonOfTwoPointsDropsIt) {
     EXPECT_EQ(Mode->PointCount(), 1);
 }
 
-TEST_F(ToolModeTest, SelectingAToolEndsEverything) {
+TEST_F(ToolMode, SelectingAToolEndsEverything) {
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({1, 1});
     Hold({Ctrl, Space, Alt});
@@ -441,7 +441,7 @@ TEST_F(ToolModeTest, SelectingAToolEndsEverything) {
     EXPECT_EQ(Mode->TempZoomOut(), 0);
 }
 
-TEST_F(ToolModeTest, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
+TEST_F(ToolMode, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
     TPaper& paper = Window.Doc;
     paper.Layers->FillRect(0, 10, 10, 1, 1, 0x123456);
     paper.Recomposite();
@@ -461,7 +461,7 @@ TEST_F(ToolModeTest, SelectingAToolDuringAMoveShowsTheUnshiftedPicture) {
     EXPECT_EQ(Mode->MoveOffset().X, 0);
 }
 
-TEST_F(ToolModeTest, AnotherActiveWindowDropsTheShape) {
+TEST_F(ToolMode, AnotherActiveWindowDropsTheShape) {
     TFakeDocumentWindow other(100, 100);
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({1, 1});
@@ -476,20 +476,20 @@ TEST_F(ToolModeTest, AnotherActiveWindowDropsTheShape) {
 }
 
 // The client is the picture at 100 % unscrolled: client and image points agree.
-class RubberBandTest : public ToolModeTest {
+class RubberBand : public ToolMode {
 protected:
     uint32_t At(int32_t x, int32_t y) const { return Window.Target.Pixel(x, y) & 0xFFFFFF; }
     static constexpr uint32_t Grey = 0x808080, Black = 0, White = 0xFFFFFF;
 };
 
-TEST_F(RubberBandTest, NothingWithoutAShape) {
+TEST_F(RubberBand, NothingWithoutAShape) {
     EXPECT_FALSE(Mode->DrawRubberBand(Window, 20, 20));
     Mode->SelectTool(ToolKind::Line);
     EXPECT_FALSE(Mode->DrawRubberBand(Window, 20, 20));
     EXPECT_TRUE(Window.Calls.empty());
 }
 
-TEST_F(RubberBandTest, AFlatLineHasItsWhiteCompanionBelow) {
+TEST_F(RubberBand, AFlatLineHasItsWhiteCompanionBelow) {
     Mode->SelectTool(ToolKind::Line);
     Mode->StartLine({10, 10});
     ASSERT_TRUE(Mode->DrawRubberBand(Window, 20, 12));
@@ -501,7 +501,7 @@ TEST_F(RubberBandTest, AFlatLineHasItsWhiteCompanionBelow) {
     EXPECT_EQ(At(11, 9), Grey);
 }
 
-TEST_F(RubberBandTest, ASteepLineHasItsWhiteCompanionOnTheRight) {
+TEST_F(RubberBand, ASteepLineHasItsWhiteCompanionOnTheRight) {
     Mode->SelectTool(ToolKind::Line);
     Mode->StartLine({10, 10});
     ASSERT_TRUE(Mode->DrawRubberBand(Window, 12, 20));
@@ -517,7 +517,7 @@ TEST_F(RubberBandTest, ASteepLineHasItsWhiteCompanionOnTheRight) {
     EXPECT_EQ(At(46, 45), White);
 }
 
-TEST_F(RubberBandTest, OldBandAreaIsRepaintedGrownByFour) {
+TEST_F(RubberBand, OldBandAreaIsRepaintedGrownByFour) {
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({30, 40});
     Mode->AddPolygonPoint({50, 20});
@@ -535,7 +535,7 @@ TEST_F(RubberBandTest, OldBandAreaIsRepaintedGrownByFour) {
     EXPECT_EQ(At(52, 22), Black);
 }
 
-TEST_F(RubberBandTest, RectangleJoinsItsFourCorners) {
+TEST_F(RubberBand, RectangleJoinsItsFourCorners) {
     Mode->SelectTool(ToolKind::Rect);
     Mode->StartRect({10, 10});
     ASSERT_TRUE(Mode->DrawRubberBand(Window, 30, 20));
@@ -548,7 +548,7 @@ TEST_F(RubberBandTest, RectangleJoinsItsFourCorners) {
     EXPECT_EQ(At(20, 15), Grey);
 }
 
-TEST_F(RubberBandTest, ABandFarOutsideTheClientPaintsOnlyInside) {
+TEST_F(RubberBand, ABandFarOutsideTheClientPaintsOnlyInside) {
     Mode->SelectTool(ToolKind::Line);
     Mode->StartLine({-2000000000, 50});
     ASSERT_TRUE(Mode->DrawRubberBand(Window, 2000000000, 50));

@@ -2,8 +2,8 @@
 
 #include "FakeDocumentWindow.h"
 #include "platform/FakeCursorPos.h"
+#include "platform/FakeKeyState.h"
 #include "platform/FakePaintTarget.h"
-#include "platform/KeyState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using test::TFakeDocumentWindow;
 
-class ToolPaletteTest : public ::testing::Test {
+class ToolPalette : public ::testing::Test {
 protected:
     void SetUp() override {
         Art.Fill(0xFFFFFFFFu);
@@ -76,7 +76,7 @@ struct SelectCase {
     uint8_t Variant;
 };
 
-TEST_F(ToolPaletteTest, SelectToolAtTakesTheCellsTool) {
+TEST_F(ToolPalette, SelectToolAtTakesTheCellsTool) {
     const SelectCase cases[] = {
         {5, 25, ToolKind::Pen, 1},         {40, 10, ToolKind::Move, 1},
         {10, 30, ToolKind::Eyedropper, 1}, {40, 30, ToolKind::Line, 1},
@@ -103,7 +103,7 @@ TEST_F(ToolPaletteTest, SelectToolAtTakesTheCellsTool) {
     EXPECT_EQ(Mode->HandState(), DragState::Idle);
 }
 
-TEST_F(ToolPaletteTest, PointsWithoutAToolKeepTheToolButEndTheModes) {
+TEST_F(ToolPalette, PointsWithoutAToolKeepTheToolButEndTheModes) {
     for (auto [x, y] : {std::pair{40, 130}, {10, 130}, {40, 25}, {0, 10}, {10, 150}}) {
         Mode->SelectTool(ToolKind::Line);
         Keys.Press(32);
@@ -115,7 +115,7 @@ TEST_F(ToolPaletteTest, PointsWithoutAToolKeepTheToolButEndTheModes) {
     }
 }
 
-TEST_F(ToolPaletteTest, ComposedPixels) {
+TEST_F(ToolPalette, ComposedPixels) {
     Palette->Paint();                    // the pen: row 1 left lit
     EXPECT_EQ(Shown(40, 10), 0xA0A0A0u); // a dimmed cell over white
     EXPECT_EQ(Shown(40, 25), 0x646464u); // rows 1 and 2 both dim y 25
@@ -134,7 +134,7 @@ TEST_F(ToolPaletteTest, ComposedPixels) {
     EXPECT_EQ(Shown(10, 150), 0xFFFFFFu);
 }
 
-TEST_F(ToolPaletteTest, EraseVariantLightsTheRightCellOfRow3) {
+TEST_F(ToolPalette, EraseVariantLightsTheRightCellOfRow3) {
     Mode->SelectTool(ToolKind::Rect);
     Mode->SetFillVariant(0);
     Palette->Paint();
@@ -149,7 +149,7 @@ TEST_F(ToolPaletteTest, EraseVariantLightsTheRightCellOfRow3) {
     EXPECT_EQ(Shown(45, 60), 0xA0A0A0u);
 }
 
-TEST_F(ToolPaletteTest, FrameOfEachLitCell) {
+TEST_F(ToolPalette, FrameOfEachLitCell) {
     const std::pair<ToolKind, std::pair<int32_t, int32_t>> cases[] = {
         {ToolKind::Pen, {1, 1}},    {ToolKind::Move, {32, 1}},     {ToolKind::Eyedropper, {1, 26}},
         {ToolKind::Line, {32, 26}}, {ToolKind::Rect, {1, 51}},     {ToolKind::Polygon, {1, 76}},
@@ -166,7 +166,7 @@ TEST_F(ToolPaletteTest, FrameOfEachLitCell) {
     }
 }
 
-TEST_F(ToolPaletteTest, ClickSelectsDropsTheShapeAndRepaints) {
+TEST_F(ToolPalette, ClickSelectsDropsTheShapeAndRepaints) {
     Mode->SetActiveWindow(&Window);
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({1, 1});
@@ -178,7 +178,7 @@ TEST_F(ToolPaletteTest, ClickSelectsDropsTheShapeAndRepaints) {
     EXPECT_EQ(Shown(15, 10), 0xA0A0A0u);
 }
 
-TEST_F(ToolPaletteTest, LineCellTurnsTheViewBackBeforeTheRepaint) {
+TEST_F(ToolPalette, LineCellTurnsTheViewBackBeforeTheRepaint) {
     Mode->SetActiveWindow(&Window);
     Window.Doc.View.SetAngle(0.5f);
     Palette->Click(40, 30);
@@ -187,7 +187,7 @@ TEST_F(ToolPaletteTest, LineCellTurnsTheViewBackBeforeTheRepaint) {
     EXPECT_EQ(Window.Doc.View.Angle, 0.0f);
 }
 
-TEST_F(ToolPaletteTest, ZoomCellsZoomAtTheViewCentreWithoutChangingTheTool) {
+TEST_F(ToolPalette, ZoomCellsZoomAtTheViewCentreWithoutChangingTheTool) {
     Mode->SetActiveWindow(&Window);
     Mode->SelectTool(ToolKind::Hand);
     Window.Doc.View.ScrollX = 10;
@@ -206,7 +206,7 @@ TEST_F(ToolPaletteTest, ZoomCellsZoomAtTheViewCentreWithoutChangingTheTool) {
     EXPECT_EQ(Mode->HandState(), DragState::Idle);
 }
 
-TEST_F(ToolPaletteTest, ClickWithoutAWindowChangesOnlyTheToolState) {
+TEST_F(ToolPalette, ClickWithoutAWindowChangesOnlyTheToolState) {
     Mode->SelectTool(ToolKind::Polygon);
     Mode->AddPolygonPoint({1, 1});
     Palette->Click(10, 130);
@@ -217,7 +217,7 @@ TEST_F(ToolPaletteTest, ClickWithoutAWindowChangesOnlyTheToolState) {
     EXPECT_TRUE(Window.Calls.empty());
 }
 
-TEST_F(ToolPaletteTest, DoubleClickInTheHandRowResetsTheZoom) {
+TEST_F(ToolPalette, DoubleClickInTheHandRowResetsTheZoom) {
     Mode->SetActiveWindow(&Window);
     Window.Doc.View.ZoomLevel = 3;
     Palette->DoubleClick(40, 110);
@@ -228,7 +228,7 @@ TEST_F(ToolPaletteTest, DoubleClickInTheHandRowResetsTheZoom) {
     EXPECT_EQ(Window.Calls[1], "RefreshView");
 }
 
-TEST_F(ToolPaletteTest, DoubleClickElsewhereIsTwoClicks) {
+TEST_F(ToolPalette, DoubleClickElsewhereIsTwoClicks) {
     Mode->SetActiveWindow(&Window);
     Window.Doc.View.ZoomLevel = 3;
     for (auto [x, y] : {std::pair{10, 130}, {10, 100}, {10, 30}}) Palette->DoubleClick(x, y);

@@ -3,8 +3,8 @@
 #include "FakeDocumentWindow.h"
 #include "app/core/KeyCodes.h"
 #include "platform/FakeCursorPos.h"
+#include "platform/FakeKeyState.h"
 #include "platform/FakeSettings.h"
-#include "platform/KeyState.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -18,7 +18,7 @@ using velmora::test::TFakeDocumentWindow;
 
 namespace {
 
-class ToolsWindowTest : public ::testing::Test {
+class ToolsWindow : public ::testing::Test {
 protected:
     std::unique_ptr<TToolsWindow> Make() {
         auto w = std::make_unique<TToolsWindow>(
@@ -41,7 +41,7 @@ protected:
     TFakeDocumentWindow Document{200, 100};
 };
 
-TEST_F(ToolsWindowTest, FormAsDesigned) {
+TEST_F(ToolsWindow, FormAsDesigned) {
     auto w = Make();
     EXPECT_EQ(w->size(), QSize(63, 151));
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
@@ -54,7 +54,7 @@ TEST_F(ToolsWindowTest, FormAsDesigned) {
     EXPECT_EQ(w->ToolMode().Tool(), ToolKind::Pen);
 }
 
-TEST_F(ToolsWindowTest, ShowsTheArtworkWithThePenLit) {
+TEST_F(ToolsWindow, ShowsTheArtworkWithThePenLit) {
     auto w = Make();
     ASSERT_EQ(w->Face().Image().size(), QSize(63, 151));
     EXPECT_EQ(Shown(*w, 0, 10), 0x9C9C9Cu); // the artwork's grey line beside the cells
@@ -62,7 +62,7 @@ TEST_F(ToolsWindowTest, ShowsTheArtworkWithThePenLit) {
     EXPECT_EQ(Shown(*w, 34, 3), 0x979797u); // the move cell's face, dimmed
 }
 
-TEST_F(ToolsWindowTest, ClickSelectsAndRepaints) {
+TEST_F(ToolsWindow, ClickSelectsAndRepaints) {
     auto w = Make();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -74,7 +74,7 @@ TEST_F(ToolsWindowTest, ClickSelectsAndRepaints) {
     EXPECT_EQ(Shown(*w, 3, 3), 0x979797u);
 }
 
-TEST_F(ToolsWindowTest, ZoomCellZoomsWithoutChangingTheTool) {
+TEST_F(ToolsWindow, ZoomCellZoomsWithoutChangingTheTool) {
     auto w = Make();
     w->ToolMode().SelectTool(ToolKind::Line);
     QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(10, 130));
@@ -85,7 +85,7 @@ TEST_F(ToolsWindowTest, ZoomCellZoomsWithoutChangingTheTool) {
     EXPECT_EQ(w->ToolMode().Tool(), ToolKind::Line);
 }
 
-TEST_F(ToolsWindowTest, DoubleClickInRow5ResetsTheZoom) {
+TEST_F(ToolsWindow, DoubleClickInRow5ResetsTheZoom) {
     auto w = Make();
     Document.Doc.View.ZoomLevel = 4;
     QTest::mouseDClick(w.get(), Qt::LeftButton, {}, QPoint(20, 110));
@@ -99,7 +99,7 @@ TEST_F(ToolsWindowTest, DoubleClickInRow5ResetsTheZoom) {
     EXPECT_EQ(w->ToolMode().Tool(), ToolKind::Rect);
 }
 
-TEST_F(ToolsWindowTest, SitsBelowThePreviewWithoutStoredPosition) {
+TEST_F(ToolsWindow, SitsBelowThePreviewWithoutStoredPosition) {
     auto w = Make();
     EXPECT_EQ(w->pos(), QPoint(40, 210));
     Preview = QRect(5, 7, 100, 20);
@@ -107,7 +107,7 @@ TEST_F(ToolsWindowTest, SitsBelowThePreviewWithoutStoredPosition) {
     EXPECT_EQ(w->pos(), QPoint(5, 27));
 }
 
-TEST_F(ToolsWindowTest, PositionIsReadAtCreationAndWrittenAtTheEnd) {
+TEST_F(ToolsWindow, PositionIsReadAtCreationAndWrittenAtTheEnd) {
     Settings.WriteInt(ProductKey, "ToolX", 300);
     Settings.WriteInt(ProductKey, "ToolY", 99999); // beyond the bounds: clamped
     auto w = Make();
@@ -121,13 +121,13 @@ TEST_F(ToolsWindowTest, PositionIsReadAtCreationAndWrittenAtTheEnd) {
     EXPECT_EQ(y, 45);
 }
 
-TEST_F(ToolsWindowTest, OnlyOneStoredValueReplacesItsCoordinate) {
+TEST_F(ToolsWindow, OnlyOneStoredValueReplacesItsCoordinate) {
     Settings.WriteInt(ProductKey, "ToolY", 500);
     auto w = Make();
     EXPECT_EQ(w->pos(), QPoint(40, 500));
 }
 
-TEST_F(ToolsWindowTest, KeyDownsGoToTheShortcuts) {
+TEST_F(ToolsWindow, KeyDownsGoToTheShortcuts) {
     auto w = Make();
     QTest::keyClick(w.get(), Qt::Key_B);
     QTest::keyClick(w.get(), Qt::Key_Tab);
