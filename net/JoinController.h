@@ -50,7 +50,7 @@ struct TClientStart {
 inline constexpr char DefaultServerUser[] = "HOST";
 inline constexpr char DefaultClientUser[] = "GUEST";
 
-class TJoinController {
+class TJoinController final {
 public:
     using TDriverFactory = std::function<std::unique_ptr<INetDriver>()>;
     using TIdentitySource = std::function<std::vector<std::string>()>;
