@@ -1100,8 +1100,8 @@ namespace {
 Bytes MemberList(const std::vector<std::string>& names) {
     Bytes list;
     for (size_t i = 0; i < 8; ++i) {
-        const Bytes n = Field(i < names.size() ? names[i] : "");
-        const Bytes a = Field("10.0.0.1");
+        const Bytes n = TextField(i < names.size() ? names[i] : "");
+        const Bytes a = TextField("10.0.0.1");
         list.insert(list.end(), n.begin(), n.end());
         list.insert(list.end(), a.begin(), a.end());
     }

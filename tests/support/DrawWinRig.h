@@ -12,8 +12,8 @@
 #include "engine/TrueCnvsDC.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeCursorPos.h"
+#include "platform/FakeKeyState.h"
 #include "platform/FakeScreen.h"
-#include "platform/KeyState.h"
 
 #include <gtest/gtest.h>
 

@@ -67,10 +67,10 @@ public:
     int BusyTimes = 0;
 };
 
-class DrawWinLogicTest : public ::testing::Test {
+class DrawWinHandlers : public ::testing::Test {
 protected:
-    explicit DrawWinLogicTest(int32_t screenWidth = 0, int32_t clientWidth = 200,
-                              int32_t clientHeight = 150)
+    explicit DrawWinHandlers(int32_t screenWidth = 0, int32_t clientWidth = 200,
+                             int32_t clientHeight = 150)
         : Rig(screenWidth), Widget(clientWidth, clientHeight) {
         Window = std::make_unique<TDrawWinLogic>(Widget, Rig.Services);
         Window->FormCreate();
@@ -107,9 +107,9 @@ protected:
 };
 
 // A view margin M of 640.
-class DrawWinViewTest : public DrawWinLogicTest {
+class DrawWinView : public DrawWinHandlers {
 protected:
-    DrawWinViewTest() : DrawWinLogicTest(1280) {}
+    DrawWinView() : DrawWinHandlers(1280) {}
 };
 
 const Bytes TriangleFill = {0x30, 0x01, 0x01, 0x12, 0x34, 0x56, 0x03, 0x00, 0x0A, 0x00,
@@ -144,7 +144,7 @@ TEST(DrawWinLogic, FormCreateMakesTheSessionWithThePenCursor) {
     EXPECT_FALSE(window.FPenArmed);
 }
 
-TEST_F(DrawWinLogicTest, FormDestroyEndsTheNetworkPartThenFreesTheDocument) {
+TEST_F(DrawWinHandlers, FormDestroyEndsTheNetworkPartThenFreesTheDocument) {
     Widget.Normal = false;
     Window->FormActivate();
     Rig.Services.NetworkWindowDestroyed = [this](TDrawWinLogic& w) {
@@ -160,7 +160,7 @@ TEST_F(DrawWinLogicTest, FormDestroyEndsTheNetworkPartThenFreesTheDocument) {
                                         "SetUpdateMode on", "ClearLayerList", "ClearPreview"}));
 }
 
-TEST_F(DrawWinLogicTest, TheCloseQuestionDecides) {
+TEST_F(DrawWinHandlers, TheCloseQuestionDecides) {
     Rig.Boxes.Answers = {false, true};
     EXPECT_FALSE(Window->FormClose());
     EXPECT_TRUE(Window->FormClose());
@@ -173,7 +173,7 @@ TEST_F(DrawWinLogicTest, TheCloseQuestionDecides) {
     EXPECT_TRUE(Window->HasSession());
 }
 
-TEST_F(DrawWinLogicTest, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarmed) {
+TEST_F(DrawWinHandlers, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarmed) {
     Rig.Services.PenInput = &Rig.Pen;
     struct Case {
         ToolKind Tool;
@@ -200,7 +200,7 @@ TEST_F(DrawWinLogicTest, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarm
     }
 }
 
-TEST_F(DrawWinLogicTest, ThePenArmsAndHandsMovesAndUpsOver) {
+TEST_F(DrawWinHandlers, ThePenArmsAndHandsMovesAndUpsOver) {
     Window->MouseDown(TMouseButton::Left, 5, 5);
     EXPECT_TRUE(Window->FPenArmed); // with no pen input it only arms
     Window->MouseMove(6, 7);
@@ -220,7 +220,7 @@ TEST_F(DrawWinLogicTest, ThePenArmsAndHandsMovesAndUpsOver) {
     EXPECT_EQ(Widget.Cursor, CursorPoint2);
 }
 
-TEST_F(DrawWinLogicTest, APolygonNeedsTwoClicksBeforeTheDoubleClick) {
+TEST_F(DrawWinHandlers, APolygonNeedsTwoClicksBeforeTheDoubleClick) {
     Rig.Tools.SelectTool(ToolKind::Polygon);
     Click(10, 10);
     Click(20, 10);
@@ -243,7 +243,7 @@ TEST_F(DrawWinLogicTest, APolygonNeedsTwoClicksBeforeTheDoubleClick) {
     EXPECT_EQ(Rig.Tools.PointCount(), 1);
 }
 
-TEST_F(DrawWinLogicTest, TheRightButtonTakesBackAPointAndPicksWithThePen) {
+TEST_F(DrawWinHandlers, TheRightButtonTakesBackAPointAndPicksWithThePen) {
     Rig.Tools.SelectTool(ToolKind::Polygon);
     Click(10, 10);
     Click(20, 10);
@@ -258,7 +258,7 @@ TEST_F(DrawWinLogicTest, TheRightButtonTakesBackAPointAndPicksWithThePen) {
     EXPECT_TRUE(Recorded().empty());
 }
 
-TEST_F(DrawWinLogicTest, TheEyedropperTakesTheCompositeOrWithCtrlTheActiveLayer) {
+TEST_F(DrawWinHandlers, TheEyedropperTakesTheCompositeOrWithCtrlTheActiveLayer) {
     Rig.Tools.SelectTool(ToolKind::Eyedropper);
     Click(2, 2);
     EXPECT_EQ(Rig.Brush.Color, 0xFF8000u);
@@ -270,7 +270,7 @@ TEST_F(DrawWinLogicTest, TheEyedropperTakesTheCompositeOrWithCtrlTheActiveLayer)
     ExpectUntouched();
 }
 
-TEST_F(DrawWinLogicTest, AReplayingWindowStartsNoMoveAndNoShapeButTheViewToolsWork) {
+TEST_F(DrawWinHandlers, AReplayingWindowStartsNoMoveAndNoShapeButTheViewToolsWork) {
     Window->Session().FReplaying = true;
     Rig.Tools.SelectTool(ToolKind::Move);
     Window->MouseDown(TMouseButton::Left, 10, 10);
@@ -295,7 +295,7 @@ TEST_F(DrawWinLogicTest, AReplayingWindowStartsNoMoveAndNoShapeButTheViewToolsWo
     ExpectUntouched();
 }
 
-TEST_F(DrawWinLogicTest, AReplayingWindowRecordsNoPolygonCloseAndNoUndo) {
+TEST_F(DrawWinHandlers, AReplayingWindowRecordsNoPolygonCloseAndNoUndo) {
     Rig.Tools.SelectTool(ToolKind::Polygon);
     Click(10, 10);
     Click(20, 10);
@@ -313,7 +313,7 @@ TEST_F(DrawWinLogicTest, AReplayingWindowRecordsNoPolygonCloseAndNoUndo) {
     ExpectSameLayers(Doc(), fresh);
 }
 
-TEST_F(DrawWinLogicTest, UndoRecordsAndShowsTheRestoredRectangle) {
+TEST_F(DrawWinHandlers, UndoRecordsAndShowsTheRestoredRectangle) {
     Rig.Tools.SelectTool(ToolKind::Rect);
     Window->MouseDown(TMouseButton::Left, 10, 10);
     Window->MouseUp(TMouseButton::Left, 30, 30);
@@ -326,7 +326,7 @@ TEST_F(DrawWinLogicTest, UndoRecordsAndShowsTheRestoredRectangle) {
     EXPECT_EQ(Bytes(b.end() - 6, b.end()), (Bytes{0x10, 0x01, 0x01, 0x10, 0x01, 0x01}));
 }
 
-TEST_F(DrawWinLogicTest, AKeyUpEndsALayerMove) {
+TEST_F(DrawWinHandlers, AKeyUpEndsALayerMove) {
     Rig.Tools.SelectTool(ToolKind::Move);
     Rig.Cursor.MoveTo(300, 200);
     Window->MouseDown(TMouseButton::Left, 10, 10);
@@ -339,7 +339,7 @@ TEST_F(DrawWinLogicTest, AKeyUpEndsALayerMove) {
     EXPECT_EQ(Recorded().size(), 7u);
 }
 
-TEST_F(DrawWinLogicTest, TheShapeBelongsToTheToolStatesWindow) {
+TEST_F(DrawWinHandlers, TheShapeBelongsToTheToolStatesWindow) {
     TFakeWidget otherWidget(200, 150);
     TDrawWinLogic other(otherWidget, Rig.Services);
     other.FormCreate();
@@ -356,7 +356,7 @@ TEST_F(DrawWinLogicTest, TheShapeBelongsToTheToolStatesWindow) {
     EXPECT_EQ(Recorded(), TriangleFill);
 }
 
-TEST_F(DrawWinLogicTest, KeysGoToTheShortcutsAndSetTheModes) {
+TEST_F(DrawWinHandlers, KeysGoToTheShortcutsAndSetTheModes) {
     int forwarded = 0;
     Rig.Keys.Press(KeySpace);
     Window->KeyDown(KeySpace, [&] { ++forwarded; });
@@ -369,7 +369,7 @@ TEST_F(DrawWinLogicTest, KeysGoToTheShortcutsAndSetTheModes) {
     EXPECT_EQ(Widget.Cursor, CursorPoint2);
 }
 
-TEST_F(DrawWinLogicTest, TheAltTapTurnsTheViewBack) {
+TEST_F(DrawWinHandlers, TheAltTapTurnsTheViewBack) {
     struct Case {
         uint32_t Held;
         int Downs; // Alt key-downs, auto-repeats included
@@ -395,7 +395,7 @@ TEST_F(DrawWinLogicTest, TheAltTapTurnsTheViewBack) {
     }
 }
 
-TEST_F(DrawWinLogicTest, TheWheelStopsAtTheLastLevels) {
+TEST_F(DrawWinHandlers, TheWheelStopsAtTheLastLevels) {
     Doc().View.ZoomLevel = 6;
     Window->Wheel(-120, 50, 50); // towards the user: in
     EXPECT_EQ(Doc().View.ZoomLevel, 6);
@@ -415,7 +415,7 @@ TEST_F(DrawWinLogicTest, TheWheelStopsAtTheLastLevels) {
     EXPECT_EQ(Doc().View.ZoomLevel, 0);
 }
 
-TEST_F(DrawWinViewTest, MappingZFollowsTheLaidOutView) {
+TEST_F(DrawWinView, MappingZFollowsTheLaidOutView) {
     Doc().View.ZoomLevel = 2; // scale 2
     Window->SetScrollPositions(540, 540);
     Window->RefreshView();
@@ -431,7 +431,7 @@ TEST_F(DrawWinViewTest, MappingZFollowsTheLaidOutView) {
     EXPECT_EQ(Window->ZoomPoint(3, 0).X, 62);
 }
 
-TEST_F(DrawWinViewTest, TheZoomClickCentresOnTheMappedPoint) {
+TEST_F(DrawWinView, TheZoomClickCentresOnTheMappedPoint) {
     Window->SetScrollPositions(640, 640);
     Window->RefreshView();
     Rig.Hold({KeyControl, KeySpace});
@@ -458,7 +458,7 @@ TEST_F(DrawWinViewTest, TheZoomClickCentresOnTheMappedPoint) {
     EXPECT_FALSE(Widget.Bars.HBar.Visible);
 }
 
-TEST_F(DrawWinViewTest, RefreshPaintsTheGreyBandsBesideThePicture) {
+TEST_F(DrawWinView, RefreshPaintsTheGreyBandsBesideThePicture) {
     Window->SetScrollPositions(540, 600);
     Window->RefreshView();
     const auto rgb = [this](int32_t x, int32_t y) { return Widget.Target.Pixel(x, y) & 0xFFFFFF; };
@@ -475,9 +475,9 @@ TEST_F(DrawWinViewTest, RefreshPaintsTheGreyBandsBesideThePicture) {
 namespace {
 
 // A picture of 600 x 400 in a client area 801 wide.
-class DrawWinCenterTest : public DrawWinLogicTest {
+class DrawWinCenter : public DrawWinHandlers {
 protected:
-    DrawWinCenterTest() : DrawWinLogicTest(1280, 801, 500) {
+    DrawWinCenter() : DrawWinHandlers(1280, 801, 500) {
         Doc().NewCanvas("NONAME", 600, 400);
         Window->RefreshView();
     }
@@ -491,7 +491,7 @@ protected:
 
 } // namespace
 
-TEST_F(DrawWinCenterTest, CenterOnGivesTheBarsTheirPositions) {
+TEST_F(DrawWinCenter, CenterOnGivesTheBarsTheirPositions) {
     Doc().View.ZoomLevel = 2;
     Window->CenterOn(false, 500, 0);
     EXPECT_EQ(Widget.H, 1240);
@@ -505,7 +505,7 @@ TEST_F(DrawWinCenterTest, CenterOnGivesTheBarsTheirPositions) {
     EXPECT_EQ(CentreX(), 600);
 }
 
-TEST_F(DrawWinCenterTest, ZoomingInAtTheRightEdgeCentresOnIt) {
+TEST_F(DrawWinCenter, ZoomingInAtTheRightEdgeCentresOnIt) {
     Widget.SetClientSize(804, 600);
     Doc().NewCanvas("NONAME", 480, 320);
     Doc().View.ZoomLevel = 4;
@@ -517,7 +517,7 @@ TEST_F(DrawWinCenterTest, ZoomingInAtTheRightEdgeCentresOnIt) {
     EXPECT_EQ(CentreX(), 480);
 }
 
-TEST_F(DrawWinCenterTest, RefitSizesOnlyANormalWindow) {
+TEST_F(DrawWinCenter, RefitSizesOnlyANormalWindow) {
     Doc().View.ZoomLevel = 1;
     Widget.Normal = false;
     Window->CenterOn(true, 0, 0);
@@ -528,7 +528,7 @@ TEST_F(DrawWinCenterTest, RefitSizesOnlyANormalWindow) {
     EXPECT_EQ(Widget.Target.ClientSize(), (TPaintSize{680, 480}));
 }
 
-TEST_F(DrawWinCenterTest, ResetRotationKeepsTheCentreInTheMiddle) {
+TEST_F(DrawWinCenter, ResetRotationKeepsTheCentreInTheMiddle) {
     Doc().View.SetAngle(0.4f);
     Doc().View.SetCenter(450, 100);
     Window->RefreshView();
@@ -540,7 +540,7 @@ TEST_F(DrawWinCenterTest, ResetRotationKeepsTheCentreInTheMiddle) {
     EXPECT_EQ(CentreX(), 450);
 }
 
-TEST_F(DrawWinViewTest, ThePanelsSeeTheWindowAsAPanelDocument) {
+TEST_F(DrawWinView, ThePanelsSeeTheWindowAsAPanelDocument) {
     IPanelDocument& panel = *Window;
     EXPECT_EQ(&panel.Session(), &Window->Session());
     EXPECT_EQ(panel.ViewClientSize(), (TPaintSize{200, 150}));

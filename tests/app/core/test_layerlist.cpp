@@ -20,7 +20,7 @@ using namespace velmora::test;
 
 namespace {
 
-TEST(LayerHitTest, RowsFromTheTopLayerDown) {
+TEST(LayerListHits, RowsFromTheTopLayerDown) {
     struct Case {
         int32_t scroll, y;
         TLayerHit hit;

@@ -140,7 +140,7 @@ TEST(NumberFieldWidget, PastedTextGetsTheRule) {
 
 // ---- new canvas ----
 
-class NewWindowTest : public testing::Test {
+class NewWin : public testing::Test {
 protected:
     TFakeSettings Fake;
     TSettingsStore Settings{Fake};
@@ -159,7 +159,7 @@ protected:
     TCanvasSize Shown() const { return {Window.EditWidth->value(), Window.EditHeight->value()}; }
 };
 
-TEST_F(NewWindowTest, FormAsDesigned) {
+TEST_F(NewWin, FormAsDesigned) {
     EXPECT_EQ(Window.size(), QSize(321, 155));
     EXPECT_EQ(Window.minimumSize(), Window.maximumSize());
     ASSERT_EQ(Window.TabControl1->count(), 6);
@@ -171,7 +171,7 @@ TEST_F(NewWindowTest, FormAsDesigned) {
     }
 }
 
-TEST_F(NewWindowTest, OkMakesARecordedCanvasAndStoresTheTabSize) {
+TEST_F(NewWin, OkMakesARecordedCanvasAndStoresTheTabSize) {
     Open();
     EXPECT_EQ(Shown(), (TCanvasSize{480, 320}));
     Window.TabControl1->setCurrentIndex(3);
@@ -196,7 +196,7 @@ TEST_F(NewWindowTest, OkMakesARecordedCanvasAndStoresTheTabSize) {
     EXPECT_EQ(Shown(), (TCanvasSize{480, 320}));
 }
 
-TEST_F(NewWindowTest, ClipboardTabTakesThePictureSizeOrFallsBackToTabZero) {
+TEST_F(NewWin, ClipboardTabTakesThePictureSizeOrFallsBackToTabZero) {
     QGuiApplication::clipboard()->setImage(QImage(640, 480, QImage::Format_RGB32));
     Open();
     Window.TabControl1->setCurrentIndex(ClipboardTab);
@@ -217,7 +217,7 @@ TEST_F(NewWindowTest, ClipboardTabTakesThePictureSizeOrFallsBackToTabZero) {
     EXPECT_EQ(Window.TabControl1->currentIndex(), 0);
 }
 
-TEST_F(NewWindowTest, CancelMakesNothing) {
+TEST_F(NewWin, CancelMakesNothing) {
     Open();
     SetSize("900", "700");
     QTest::mouseClick(Window.BitBtn2, Qt::LeftButton);
@@ -229,7 +229,7 @@ TEST_F(NewWindowTest, CancelMakesNothing) {
 
 // ---- canvas size ----
 
-class SizeWindowTest : public testing::Test {
+class SizeWin : public testing::Test {
 protected:
     TLocalize Texts;
     TFakeHost Host;
@@ -242,7 +242,7 @@ protected:
     }
 };
 
-TEST_F(SizeWindowTest, CaptionAndFieldsFromTheActiveDocument) {
+TEST_F(SizeWin, CaptionAndFieldsFromTheActiveDocument) {
     Host.Document(480, 320);
     Open();
     EXPECT_EQ(Window.windowTitle(), QStringLiteral("Resize - NONAME 480*320"));
@@ -251,7 +251,7 @@ TEST_F(SizeWindowTest, CaptionAndFieldsFromTheActiveDocument) {
     EXPECT_TRUE(Window.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-TEST_F(SizeWindowTest, NineAnchorsInOneGroupCentreFirst) {
+TEST_F(SizeWin, NineAnchorsInOneGroupCentreFirst) {
     EXPECT_TRUE(Window.Anchors->exclusive());
     ASSERT_EQ(Window.Anchors->buttons().size(), 9);
     EXPECT_EQ(Window.Anchors->checkedId(), 4);
@@ -273,7 +273,7 @@ TEST_F(SizeWindowTest, NineAnchorsInOneGroupCentreFirst) {
     EXPECT_FALSE(Window.RadioButtons[4]->isChecked());
 }
 
-TEST_F(SizeWindowTest, OkRecordsTheSizeThenTheUndoReset) {
+TEST_F(SizeWin, OkRecordsTheSizeThenTheUndoReset) {
     TDocSession& s = Host.Document(480, 320);
     ASSERT_TRUE(s.FillRect(0, 0, 100, 100, 0xFF0000).has_value());
     const std::size_t before = std::size_t(s.FPackets[0].Stream.Size);
@@ -302,7 +302,7 @@ TEST_F(SizeWindowTest, OkRecordsTheSizeThenTheUndoReset) {
     ExpectReplaysTheSame(s);
 }
 
-TEST_F(SizeWindowTest, RefusedWhileTheDocumentReplays) {
+TEST_F(SizeWin, RefusedWhileTheDocumentReplays) {
     TDocSession& s = Host.Document(480, 320);
     s.FReplaying = true;
     EXPECT_FALSE(Window.Execute()); // not even shown
@@ -315,7 +315,7 @@ TEST_F(SizeWindowTest, RefusedWhileTheDocumentReplays) {
     EXPECT_EQ(Host.ChangedShown, 0);
 }
 
-TEST_F(SizeWindowTest, WithoutADocumentNothingHappens) {
+TEST_F(SizeWin, WithoutADocumentNothingHappens) {
     EXPECT_FALSE(Window.Execute());
     Open();
     QTest::mouseClick(Window.BitBtn1, Qt::LeftButton);
@@ -325,7 +325,7 @@ TEST_F(SizeWindowTest, WithoutADocumentNothingHappens) {
 
 // ---- resolution ----
 
-class ResoWindowTest : public testing::Test {
+class ResoWin : public testing::Test {
 protected:
     TLocalize Texts;
     TFakeHost Host;
@@ -348,7 +348,7 @@ protected:
     TCanvasSize Percents() const { return {Window.EditPerX->value(), Window.EditPerY->value()}; }
 };
 
-TEST_F(ResoWindowTest, ActivationFromTheActiveDocument) {
+TEST_F(ResoWin, ActivationFromTheActiveDocument) {
     Host.Document(300, 200);
     Open();
     EXPECT_EQ(Window.windowTitle(), QStringLiteral("Change resolution - NONAME 300*200"));
@@ -361,7 +361,7 @@ TEST_F(ResoWindowTest, ActivationFromTheActiveDocument) {
     EXPECT_EQ(Window.EditPerX->maximum(), 1600);
 }
 
-TEST_F(ResoWindowTest, PercentLoweredForAWideCanvas) {
+TEST_F(ResoWin, PercentLoweredForAWideCanvas) {
     Host.Document(4000, 100);
     Open();
     Window.PageControl1->setCurrentIndex(1);
@@ -370,7 +370,7 @@ TEST_F(ResoWindowTest, PercentLoweredForAWideCanvas) {
     EXPECT_EQ(Text(Window.EditPerX), QStringLiteral("125"));
 }
 
-TEST_F(ResoWindowTest, AspectKeptWithinEachPage) {
+TEST_F(ResoWin, AspectKeptWithinEachPage) {
     Host.Document(300, 200);
     Open();
     Enter(Window.EditPixelX, "150");
@@ -383,7 +383,7 @@ TEST_F(ResoWindowTest, AspectKeptWithinEachPage) {
     EXPECT_EQ(Pixels(), (TCanvasSize{75, 50}));
 }
 
-TEST_F(ResoWindowTest, UpDownClicksSayWhichSideWasEdited) {
+TEST_F(ResoWin, UpDownClicksSayWhichSideWasEdited) {
     Host.Document(300, 200);
     Open();
     QTest::keyClick(Window.EditPixelY, Qt::Key_Up); // an up-down step
@@ -394,7 +394,7 @@ TEST_F(ResoWindowTest, UpDownClicksSayWhichSideWasEdited) {
     EXPECT_EQ(Pixels(), (TCanvasSize{302, 201})); // 302 / 300 * 200 = 201.33
 }
 
-TEST_F(ResoWindowTest, EnteringAFieldByFocus) {
+TEST_F(ResoWin, EnteringAFieldByFocus) {
     Host.Document(300, 200);
     Open();
     Window.activateWindow();
@@ -405,7 +405,7 @@ TEST_F(ResoWindowTest, EnteringAFieldByFocus) {
     EXPECT_EQ(Window.Choice().FEditingX, 1);
 }
 
-TEST_F(ResoWindowTest, WithoutTheAspectTheOtherSideStays) {
+TEST_F(ResoWin, WithoutTheAspectTheOtherSideStays) {
     Host.Document(300, 200);
     Open();
     QTest::mouseClick(Window.CheckFixed, Qt::LeftButton);
@@ -426,7 +426,7 @@ void PrintTo(const TResoCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class ResoOk : public ResoWindowTest, public testing::WithParamInterface<TResoCase> {};
+class ResoOk : public ResoWin, public testing::WithParamInterface<TResoCase> {};
 
 // The recorded size is in range, equals the new canvas, and replays.
 TEST_P(ResoOk, RecordsASizeThatReplays) {
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TResoCase{"ThinPixels", 4000, 2, false, "1", {1, 1}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(ResoWindowTest, RefusedWhileTheDocumentReplays) {
+TEST_F(ResoWin, RefusedWhileTheDocumentReplays) {
     TDocSession& s = Host.Document(300, 200);
     s.FReplaying = true;
     EXPECT_FALSE(Window.Execute());
@@ -477,7 +477,7 @@ TEST_F(ResoWindowTest, RefusedWhileTheDocumentReplays) {
     EXPECT_EQ(Content(s.FPackets[0]), before);
 }
 
-TEST_F(ResoWindowTest, CancelChangesNothing) {
+TEST_F(ResoWin, CancelChangesNothing) {
     TDocSession& s = Host.Document(300, 200);
     const Bytes before = Content(s.FPackets[0]);
     Open();

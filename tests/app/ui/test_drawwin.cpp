@@ -31,9 +31,9 @@ using namespace velmora::test;
 namespace {
 
 // Public, so the edit table's steps can drive it.
-class DrawWindowTest : public ::testing::Test {
+class DrawWindow : public ::testing::Test {
 public:
-    explicit DrawWindowTest(int32_t screenWidth = 0) : Rig(screenWidth) {
+    explicit DrawWindow(int32_t screenWidth = 0) : Rig(screenWidth) {
         Area.resize(700, 600);
         Area.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Area));
@@ -116,9 +116,9 @@ public:
 };
 
 // A view margin M of 640.
-class DrawWindowViewTest : public DrawWindowTest {
+class DrawWindowView : public DrawWindow {
 protected:
-    DrawWindowViewTest() : DrawWindowTest(1280) {}
+    DrawWindowView() : DrawWindow(1280) {}
 };
 
 Bytes Recording(const std::function<void(TEventPacket&)>& record) {
@@ -134,7 +134,7 @@ const Bytes TrianglePoints = {0x03, 0x00, 0x0A, 0x00, 0x0A, 0x00, 0x14,
 
 } // namespace
 
-TEST_F(DrawWindowTest, FormAsDesigned) {
+TEST_F(DrawWindow, FormAsDesigned) {
     EXPECT_FALSE(Window->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(Canvas()->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(Canvas()->hasMouseTracking());
@@ -161,22 +161,22 @@ TEST_F(DrawWindowTest, FormAsDesigned) {
     EXPECT_EQ(Shown(10, 48), MarginColor);
 }
 
-TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
+TEST_F(DrawWindow, RecordedEditsReplayIntoAnotherDocument) {
     struct Edit {
         std::string Name;
-        std::function<void(DrawWindowTest&)> Run;
+        std::function<void(DrawWindow&)> Run;
         std::function<Bytes()> Expected;
-        std::function<void(DrawWindowTest&)> Check = [](DrawWindowTest&) {};
+        std::function<void(DrawWindow&)> Check = [](DrawWindow&) {};
     };
-    const auto tool = [](DrawWindowTest& t, ToolKind kind, uint8_t variant = 1) {
+    const auto tool = [](DrawWindow& t, ToolKind kind, uint8_t variant = 1) {
         t.Rig.Tools.SelectTool(kind);
         t.Rig.Tools.SetFillVariant(variant);
     };
-    const auto newestUndo = [](DrawWindowTest& t) {
+    const auto newestUndo = [](DrawWindow& t) {
         const TLayer& layer = *t.Doc().Layers->GetLayer(1);
         return layer.GetUndoRect(layer.GetUndoTop());
     };
-    const auto triangle = [&tool](DrawWindowTest& t, uint8_t variant) {
+    const auto triangle = [&tool](DrawWindow& t, uint8_t variant) {
         tool(t, ToolKind::Polygon, variant);
         t.Click({10, 10});
         t.Click({20, 10});
@@ -184,25 +184,25 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
     };
     const std::vector<Edit> edits = {
         {"rectangle dragged up and left",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Rect);
              t.Drag({30, 40}, {10, 20});
          },
-         [] { return RectFill; }, [](DrawWindowTest& t) { EXPECT_EQ(t.Shown(10, 39), RigColour); }},
+         [] { return RectFill; }, [](DrawWindow& t) { EXPECT_EQ(t.Shown(10, 39), RigColour); }},
         {"rectangle dragged down and right",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Rect);
              t.Drag({10, 20}, {30, 40});
          },
          [] { return RectFill; }},
         {"rectangle erased",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Rect, 0);
              t.Drag({30, 40}, {10, 20});
          },
          [] { return Bytes{0x27, 0x01, 0x01, 0x0A, 0x00, 0x14, 0x00, 0x14, 0x00, 0x14, 0x00}; }},
         {"rectangle of width 0: both corners in one image column at 200 %",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              t.Doc().View.ZoomLevel = 2;
              t.Window->RefreshView();
              tool(t, ToolKind::Rect);
@@ -212,23 +212,23 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
              return Bytes{0x28, 0x01, 0x01, 0x0C, 0x00, 0x05, 0x00,
                           0x00, 0x00, 0x19, 0x00, 0x12, 0x34, 0x56};
          }},
-        {"polygon filled", [&](DrawWindowTest& t) { triangle(t, 1); },
+        {"polygon filled", [&](DrawWindow& t) { triangle(t, 1); },
          [] {
              return Cat({{0x30, 0x01, 0x01, 0x12, 0x34, 0x56}, TrianglePoints});
          },
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              EXPECT_EQ(newestUndo(t), (TRect{8, 8, 14, 24}));
              EXPECT_EQ(t.Shown(15, 25), RigColour);
          }},
-        {"polygon erased", [&](DrawWindowTest& t) { triangle(t, 0); },
+        {"polygon erased", [&](DrawWindow& t) { triangle(t, 0); },
          [] {
              return Cat({{0x29, 0x01, 0x01}, TrianglePoints});
          },
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              EXPECT_EQ(newestUndo(t), (TRect{8, 8, 14, 24}));
          }},
         {"line",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Line);
              t.Drag({5, 6}, {40, 30});
          },
@@ -237,12 +237,12 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
              brush.SetLayer(1);
              return Recording([&](TEventPacket& p) { p.RecordLine(brush, 5, 6, 40, 30); });
          },
-         [](DrawWindowTest& t) {
+         [](DrawWindow& t) {
              EXPECT_EQ(t.Doc().Layers->GetLayer(1)->GetUndoCount(), 1);
              EXPECT_EQ(t.Rig.Tools.PointCount(), 0);
          }},
         {"layer moved by -3",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Move);
              t.Rig.Cursor.MoveTo(300, 200);
              t.Press({50, 20});
@@ -251,9 +251,9 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
              t.Release({47, 20});
          },
          [] { return Bytes{0x26, 0x01, 0x01, 0xFD, 0xFF, 0x00, 0x00}; },
-         [](DrawWindowTest& t) { EXPECT_EQ(t.Shown(1, 30), 0x4060A0u); }},
+         [](DrawWindow& t) { EXPECT_EQ(t.Shown(1, 30), 0x4060A0u); }},
         {"undo with an entry",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Rect);
              t.Drag({30, 40}, {10, 20});
              t.Window->UndoActiveLayer();
@@ -261,26 +261,24 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
          [] {
              return Cat({RectFill, {0x10, 0x01, 0x01}});
          },
-         [](DrawWindowTest& t) { EXPECT_EQ(t.Shown(10, 39), 0x4060A0u); }},
-        {"undo without an entry", [](DrawWindowTest& t) { t.Window->UndoActiveLayer(); },
+         [](DrawWindow& t) { EXPECT_EQ(t.Shown(10, 39), 0x4060A0u); }},
+        {"undo without an entry", [](DrawWindow& t) { t.Window->UndoActiveLayer(); },
          [] {
              return Bytes{0x10, 0x01, 0x01};
          }},
         {"eyedropper",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Eyedropper);
              t.Click({2, 2});
          },
-         [] { return Bytes{}; },
-         [](DrawWindowTest& t) { EXPECT_EQ(t.Rig.Brush.Color, 0xFF8000u); }},
+         [] { return Bytes{}; }, [](DrawWindow& t) { EXPECT_EQ(t.Rig.Brush.Color, 0xFF8000u); }},
         {"eyedropper with Ctrl",
-         [&](DrawWindowTest& t) {
+         [&](DrawWindow& t) {
              tool(t, ToolKind::Eyedropper);
              t.Rig.Hold({KeyControl});
              t.Click({2, 2});
          },
-         [] { return Bytes{}; },
-         [](DrawWindowTest& t) { EXPECT_EQ(t.Rig.Brush.Color, 0xFFFFFFu); }},
+         [] { return Bytes{}; }, [](DrawWindow& t) { EXPECT_EQ(t.Rig.Brush.Color, 0xFFFFFFu); }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.Name);
@@ -298,7 +296,7 @@ TEST_F(DrawWindowTest, RecordedEditsReplayIntoAnotherDocument) {
     }
 }
 
-TEST_F(DrawWindowTest, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarmed) {
+TEST_F(DrawWindow, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarmed) {
     Rig.Services.PenInput = &Rig.Pen;
     for (ToolKind kind : {ToolKind::Line, ToolKind::Rect}) {
         Rig.Tools.SelectTool(kind);
@@ -316,7 +314,7 @@ TEST_F(DrawWindowTest, AClickWithoutMovementRecordsNothingAndLeavesThePenUnarmed
     ExpectSameLayers(Doc(), fresh);
 }
 
-TEST_F(DrawWindowTest, PolygonsFromClicksAndDoubleClicks) {
+TEST_F(DrawWindow, PolygonsFromClicksAndDoubleClicks) {
     Rig.Tools.SelectTool(ToolKind::Polygon);
     Click({10, 10});
     DoubleClick({20, 10}); // two points: discarded
@@ -332,7 +330,7 @@ TEST_F(DrawWindowTest, PolygonsFromClicksAndDoubleClicks) {
     EXPECT_EQ(Rig.Tools.PointCount(), 1);
 }
 
-TEST_F(DrawWindowTest, InAReplayingWindowUndoAndAPolygonCloseRecordNothing) {
+TEST_F(DrawWindow, InAReplayingWindowUndoAndAPolygonCloseRecordNothing) {
     Rig.Tools.SelectTool(ToolKind::Polygon);
     Click({10, 10});
     Click({20, 10});
@@ -349,7 +347,7 @@ TEST_F(DrawWindowTest, InAReplayingWindowUndoAndAPolygonCloseRecordNothing) {
     ExpectSameLayers(Doc(), fresh);
 }
 
-TEST_F(DrawWindowTest, MovesArmedOrNotGoToThePen) {
+TEST_F(DrawWindow, MovesArmedOrNotGoToThePen) {
     Rig.Services.PenInput = &Rig.Pen;
     Press({5, 5});
     Move({6, 7});
@@ -360,7 +358,7 @@ TEST_F(DrawWindowTest, MovesArmedOrNotGoToThePen) {
                                                     {false, 10, 11, 0, 1, false}}));
 }
 
-TEST_F(DrawWindowTest, WheelDeltasAddUpToSteps) {
+TEST_F(DrawWindow, WheelDeltasAddUpToSteps) {
     for (int i = 0; i < 7; ++i) Wheel(-15, {30, 30});
     EXPECT_EQ(Doc().View.ZoomLevel, 0);
     Wheel(-15, {30, 30});
@@ -377,7 +375,7 @@ TEST_F(DrawWindowTest, WheelDeltasAddUpToSteps) {
     EXPECT_EQ(Doc().View.ZoomLevel, -2);
 }
 
-TEST_F(DrawWindowTest, TheAltTapTurnsTheViewBack) {
+TEST_F(DrawWindow, TheAltTapTurnsTheViewBack) {
     struct Case {
         uint32_t Held;
         bool AutoRepeat;
@@ -401,7 +399,7 @@ TEST_F(DrawWindowTest, TheAltTapTurnsTheViewBack) {
     EXPECT_EQ(Forwarded, (std::vector<int>{Qt::Key_Alt, Qt::Key_Alt, Qt::Key_Alt, Qt::Key_Alt}));
 }
 
-TEST_F(DrawWindowTest, TheCloseQuestionKeepsTheWindowOnNo) {
+TEST_F(DrawWindow, TheCloseQuestionKeepsTheWindowOnNo) {
     Doc().Layers->FillRect(0, 0, 0, 5, 5, 0x010203);
     Rig.Boxes.Answers = {false};
     EXPECT_FALSE(Window->close());
@@ -421,7 +419,7 @@ TEST_F(DrawWindowTest, TheCloseQuestionKeepsTheWindowOnNo) {
     EXPECT_EQ(Rig.Count("ClearPreview"), 1);
 }
 
-TEST_F(DrawWindowViewTest, TheBarsReactToTheUserOnly) {
+TEST_F(DrawWindowView, TheBarsReactToTheUserOnly) {
     Window->CenterOn(false, 32, 24);
     EXPECT_EQ(Window->ScrollBar1->value(), 640 + 32 - 100);
     EXPECT_EQ(Window->Logic().ScrollPositions().X, 572);
@@ -438,7 +436,7 @@ TEST_F(DrawWindowViewTest, TheBarsReactToTheUserOnly) {
     EXPECT_EQ(Doc().View.MarginX, 68 - 10);
 }
 
-TEST_F(DrawWindowViewTest, ZoomClickAtTheMappedPoint) {
+TEST_F(DrawWindowView, ZoomClickAtTheMappedPoint) {
     Window->CenterOn(false, 32, 24);
     const TPoint q = Window->Logic().ZoomPoint(120, 71);
     ASSERT_EQ(q.X, 52);

@@ -19,7 +19,7 @@ using namespace velmora::test;
 
 namespace {
 
-class EnvWindowTest : public testing::Test {
+class EnvWin : public testing::Test {
 protected:
     TFakeSettings Fake;
     TSettingsStore Settings{Fake};
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(EnvWindowTest, FormAsDesigned) {
+TEST_F(EnvWin, FormAsDesigned) {
     auto w = Make();
     EXPECT_EQ(w->size(), QSize(311, 69));
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
@@ -48,7 +48,7 @@ TEST_F(EnvWindowTest, FormAsDesigned) {
     EXPECT_EQ(w->TrackBarJpeg->tickInterval(), 10);
 }
 
-TEST_F(EnvWindowTest, FirstStartShowsEightyAndWritesAllSevenAtTheEnd) {
+TEST_F(EnvWin, FirstStartShowsEightyAndWritesAllSevenAtTheEnd) {
     auto w = Make();
     EXPECT_EQ(w->Label2->text(), QStringLiteral("[80%]"));
     EXPECT_EQ(w->JpegQuality(), 80);
@@ -65,7 +65,7 @@ TEST_F(EnvWindowTest, FirstStartShowsEightyAndWritesAllSevenAtTheEnd) {
     EXPECT_EQ(Stored("TabletCorrectHeight"), 100);
 }
 
-TEST_F(EnvWindowTest, CancelKeepsTheOldQuality) {
+TEST_F(EnvWin, CancelKeepsTheOldQuality) {
     auto w = Make();
     int repaints = 0;
     w->RepaintActiveDocument = [&] { ++repaints; };
@@ -83,7 +83,7 @@ TEST_F(EnvWindowTest, CancelKeepsTheOldQuality) {
     EXPECT_EQ(Stored("JpegQuality"), 80);
 }
 
-TEST_F(EnvWindowTest, OkTakesTheQualityRepaintsAndReopensTheTablet) {
+TEST_F(EnvWin, OkTakesTheQualityRepaintsAndReopensTheTablet) {
     auto w = Make();
     int repaints = 0;
     std::vector<TTabletCorrection> reopened;
@@ -101,7 +101,7 @@ TEST_F(EnvWindowTest, OkTakesTheQualityRepaintsAndReopensTheTablet) {
     EXPECT_EQ(Stored("JpegQuality"), 55);
 }
 
-TEST_F(EnvWindowTest, OkWithoutDocumentOrTabletOnlyStoresTheQuality) {
+TEST_F(EnvWin, OkWithoutDocumentOrTabletOnlyStoresTheQuality) {
     auto w = Make();
     Open(*w);
     w->TrackBarJpeg->setValue(12);
@@ -109,7 +109,7 @@ TEST_F(EnvWindowTest, OkWithoutDocumentOrTabletOnlyStoresTheQuality) {
     EXPECT_EQ(w->JpegQuality(), 12);
 }
 
-TEST_F(EnvWindowTest, StoredQualityIsShownAndUsed) {
+TEST_F(EnvWin, StoredQualityIsShownAndUsed) {
     Fake.WriteInt(ProductKey, "JpegQuality", 30);
     auto w = Make();
     EXPECT_EQ(w->Label2->text(), QStringLiteral("[30%]"));
@@ -118,7 +118,7 @@ TEST_F(EnvWindowTest, StoredQualityIsShownAndUsed) {
     EXPECT_EQ(w->TrackBarJpeg->value(), 30);
 }
 
-TEST_F(EnvWindowTest, TabletCorrectionSurvivesARunAndIsPassedWhenSet) {
+TEST_F(EnvWin, TabletCorrectionSurvivesARunAndIsPassedWhenSet) {
     Fake.WriteInt(ProductKey, "TabletCorrectX", 7);
     {
         auto w = Make();
@@ -135,7 +135,7 @@ TEST_F(EnvWindowTest, TabletCorrectionSurvivesARunAndIsPassedWhenSet) {
     EXPECT_EQ(reopened[0], (TTabletCorrection{7, 0, 100, 100}));
 }
 
-TEST_F(EnvWindowTest, LanguageSwitchBackEqualsAFreshJapaneseStart) {
+TEST_F(EnvWin, LanguageSwitchBackEqualsAFreshJapaneseStart) {
     Texts.ApplyLanguage(LangJapanese);
     auto w = Make();
     const auto japanese = WidgetTexts(*w);
