@@ -122,7 +122,7 @@ void TUpdateLoop::TrackDrags(IDrawWindow& window) {
     }
     if (FToolMode.TrackLayerMove(paper)) {
         const TPoint offset = FToolMode.MoveOffset();
-        paper.RecompositeShifted(paper.Layers->GetActiveIndex(), offset.x, offset.y);
+        paper.RecompositeShifted(paper.Layers->GetActiveIndex(), offset.X, offset.Y);
         paper.PaintWindow(&window.Surface());
     }
     float width = 0;

@@ -18,7 +18,7 @@ bool TDrawWindowLink::PenArmed() const {
 
 TScreenPoint TDrawWindowLink::ScreenToClient(TScreenPoint p) const {
     const TPoint c = FWindow.Logic().ScreenToClient(p);
-    return {c.x, c.y};
+    return {c.X, c.Y};
 }
 
 bool TDrawWindowLink::ShowsScreenPoint(TScreenPoint p) const {
@@ -31,8 +31,8 @@ void TDrawWindowLink::SetCaption(const std::string& caption) {
 
 void TDrawWindowLink::GetScrollPositions(int32_t& h, int32_t& v) const {
     const TPoint p = FWindow.Logic().ScrollPositions();
-    h = p.x;
-    v = p.y;
+    h = p.X;
+    v = p.Y;
 }
 
 void TDrawWindowLink::SetScrollPositions(int32_t h, int32_t v) {

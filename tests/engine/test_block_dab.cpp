@@ -353,7 +353,7 @@ TEST(BlockDab, MaskDiscMatchesTheLiteralStores) {
 // Discs of the sizes a pen lays (and larger ones), at random sub-pixel positions, soft
 // and hard: the tiled image disc as the raster disc that tests every corner, and the
 // mask disc as the literal stores.
-TEST(BlockDabTest, RandomDiscsMatchTheCornerTests) {
+TEST(BlockDab, RandomDiscsMatchTheCornerTests) {
     std::mt19937 rng(4242);
     auto real = [&](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);

@@ -654,7 +654,7 @@ TEST_F(PaperFile, LoadedTilesMatchTheDecodedRaster) {
 // Documents with random tiles, codes cut short included: each layer is read into the same
 // tiles as decoding into a raster of the neutral colour, loading the tiles from it and
 // dropping the plain ones, and its thumbnail is the box reduction of that picture.
-TEST_F(PaperFileTest, RandomDocumentsLoadAsTheDecodedRaster) {
+TEST_F(PaperFile, RandomDocumentsLoadAsTheDecodedRaster) {
     std::mt19937 rng(2718);
     const int32_t sides[] = {1, 2, 63, 64, 65, 127, 128, 129, 200, 333};
     for (int round = 0; round < 30; ++round) {

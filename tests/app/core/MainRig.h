@@ -16,7 +16,7 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeCursorPos.h"
 #include "platform/FakeSettings.h"
-#include "platform/KeyState.h"
+#include "platform/FakeKeyState.h"
 
 #include <functional>
 #include <memory>

@@ -128,8 +128,8 @@ protected:
 };
 
 Bytes PointBytes(TPoint p, int32_t pressure) {
-    return {uint8_t(p.x),      uint8_t(uint16_t(p.x) >> 8),
-            uint8_t(p.y),      uint8_t(uint16_t(p.y) >> 8),
+    return {uint8_t(p.X),      uint8_t(uint16_t(p.X) >> 8),
+            uint8_t(p.Y),      uint8_t(uint16_t(p.Y) >> 8),
             uint8_t(pressure), uint8_t(uint16_t(pressure) >> 8)};
 }
 
@@ -255,7 +255,7 @@ TEST_F(PenRoad, ShiftPicksTheColourUnderTheCursorOnlyOverTheCanvas) {
     Canvas()->setFocus();
     const QPoint inside = Canvas()->mapToGlobal(QPoint(100, 60));
     const TPoint at = Image({100, 60});
-    ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < Doc().GetWidth() && at.y < Doc().GetHeight());
+    ASSERT_TRUE(at.X >= 0 && at.Y >= 0 && at.X < Doc().GetWidth() && at.Y < Doc().GetHeight());
     struct Case {
         const char* Name;
         QPoint Cursor;
@@ -281,7 +281,7 @@ TEST_F(PenRoad, ShiftPicksTheColourUnderTheCursorOnlyOverTheCanvas) {
         App->Stroke().SetColor(0x000001);
         Key(Qt::Key_Shift, Qt::ShiftModifier);
         EXPECT_EQ(App->Stroke().Color,
-                  c.Picks ? Doc().Composite.GetPixel(at.x, at.y) & 0xFFFFFF : 0x000001u);
+                  c.Picks ? Doc().Composite.GetPixel(at.X, at.Y) & 0xFFFFFF : 0x000001u);
     }
 }
 
