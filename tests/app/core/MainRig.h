@@ -15,8 +15,8 @@
 #include "engine/Stroke.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeCursorPos.h"
-#include "platform/FakeSettings.h"
 #include "platform/FakeKeyState.h"
+#include "platform/FakeSettings.h"
 
 #include <functional>
 #include <memory>

@@ -156,8 +156,8 @@ TEST_F(DrawWinHandlers, FormDestroyEndsTheNetworkPartThenFreesTheDocument) {
     EXPECT_FALSE(Window->HasSession());
     EXPECT_EQ(Rig.Tools.ActiveWindow(), nullptr);
     EXPECT_EQ(Rig.Log,
-              (std::vector<std::string>{"SetUpdateMode on", "network, document",
-                                        "SetUpdateMode on", "ClearLayerList", "ClearPreview"}));
+              (std::vector<std::string>{"SetUpdateMode on", "network, document", "SetUpdateMode on",
+                                        "ClearLayerList", "ClearPreview"}));
 }
 
 TEST_F(DrawWinHandlers, TheCloseQuestionDecides) {
