@@ -2,6 +2,7 @@
 
 #include "engine/Channel.h"
 #include "engine/Pascal.h"
+#include "engine/TrueCnvs.h"
 
 #include <utility>
 #include <vector>
@@ -219,6 +220,73 @@ bool TDocSession::ChangeResolution(int32_t width, int32_t height) {
     FPaper.ChangeResolution(width, height);
     own.RecordUndoReset();
     FPaper.Layers->ClearAllUndo();
+    return true;
+}
+
+// ---- Whole-picture commands ----
+
+namespace {
+
+bool RecordPictureOp(TEventPacket& own, TPictureOp op) {
+    switch (op) {
+    case TPictureOp::FlipVertical:
+        return own.RecordFlipVisibleVertical();
+    case TPictureOp::FlipHorizontal:
+        return own.RecordFlipVisibleHorizontal();
+    case TPictureOp::Rotate180:
+        return own.RecordRotateVisible180();
+    case TPictureOp::Negate:
+        return own.RecordNegateVisible();
+    case TPictureOp::RotateRight:
+        return own.RecordRotateCanvasRight();
+    case TPictureOp::RotateLeft:
+        return own.RecordRotateCanvasLeft();
+    }
+    return false;
+}
+
+} // namespace
+
+bool TDocSession::ApplyPictureOp(TPictureOp op) {
+    if (!MayChangeCanvas()) return false;
+    TEventPacket& own = OwnPacket();
+    if (!RecordPictureOp(own, op)) return false;
+    TLayerMng& layers = *FPaper.Layers;
+    switch (op) {
+    case TPictureOp::FlipVertical:
+        layers.FlipVisibleVertical();
+        break;
+    case TPictureOp::FlipHorizontal:
+        layers.FlipVisibleHorizontal();
+        break;
+    case TPictureOp::Rotate180:
+        layers.RotateVisible180();
+        break;
+    case TPictureOp::Negate:
+        layers.NegateVisible();
+        break;
+    case TPictureOp::RotateRight:
+    case TPictureOp::RotateLeft:
+        FPaper.Rotate90(op == TPictureOp::RotateRight ? 1 : 0);
+        break;
+    }
+    own.RecordUndoReset();
+    FPaper.Layers->ClearAllUndo();
+    return true;
+}
+
+bool TDocSession::SetPaperColor(uint32_t colour) {
+    if (!MayChangeCanvas()) return false;
+    colour = PixelToColor(colour);
+    if (!OwnPacket().RecordPaperColor(Red(colour), Green(colour), Blue(colour))) return false;
+    FPaper.Layers->SetPaperColor(colour);
+    return true;
+}
+
+bool TDocSession::PastePicture(const TTC& picture) {
+    if (!MayChangeCanvas()) return false;
+    FPaper.Layers->PasteBitmap(ActiveLayer(), picture);
+    FPaper.SetEventsIncomplete(1);
     return true;
 }
 

@@ -15,6 +15,17 @@
 namespace velmora {
 
 class IPaintTarget;
+class TTC;
+
+// The six whole-picture operations of the Edit menu.
+enum class TPictureOp : uint8_t {
+    FlipVertical,   // 528, every visible layer
+    FlipHorizontal, // 529
+    Rotate180,      // 530
+    Negate,         // 531
+    RotateRight,    // 516, every layer and the canvas
+    RotateLeft,     // 517
+};
 
 // Recorders and replay brushes per window: one per network member id 0..3.
 inline constexpr int32_t RecorderCount = 4;
@@ -139,6 +150,19 @@ public:
     bool ChangeCanvasSize(int32_t width, int32_t height, int32_t anchor);
     // The same with 515 and the layers resampled to the new size.
     bool ChangeResolution(int32_t width, int32_t height);
+
+    // ---- Whole-picture commands; each asks MayChangeCanvas ----
+
+    // The operation's event, the operation, then 518 and every undo ring
+    // cleared: none of them can be undone.
+    bool ApplyPictureOp(TPictureOp op);
+    // 513 with the colour $RRGGBB, then the paper takes it.
+    bool SetPaperColor(uint32_t colour);
+    // The active layer's pixels replaced by the picture placed at (0, 0),
+    // cut at the canvas edge, the rest neutral; the layer's undo entry comes
+    // from the paste itself. No event describes the pixels: the document is
+    // marked events-incomplete.
+    bool PastePicture(const TTC& picture);
 
 private:
     int32_t ActiveLayer() const { return FPaper.Layers->GetActiveIndex(); }

@@ -98,22 +98,22 @@ IFileDocWindow& TFileCommands::Show(std::unique_ptr<TDocSession> session) {
     return F.Host.CreateChild(std::move(session), std::string());
 }
 
-void TFileCommands::Fit(IFileDocWindow& window) {
+void FitToImage(IFileDocWindow& window) {
     const TPaper& paper = window.Session().FPaper;
     int32_t cw = 0, ch = 0;
     if (paper.View.FitWindowToImage(paper.GetWidth(), paper.GetHeight(), cw, ch))
         window.SetClientSize(cw, ch);
 }
 
-void TFileCommands::Place(IFileDocWindow& window) {
-    const int32_t offset = (F.Host.DocumentWindowCount() - 1) * 16;
+void PlaceNewWindow(IDocumentHost& host, IFileDocWindow& window) {
+    const int32_t offset = (host.DocumentWindowCount() - 1) * 16;
     window.MoveTo(offset, offset);
     // The bars take their ranges for the fitted window first.
     window.RefreshView();
     const TPaper& paper = window.Session().FPaper;
     window.SetBarPositions(CentredBarPosition(window.HBarMaximum(), paper.GetWidth()),
                            CentredBarPosition(window.VBarMaximum(), paper.GetHeight()));
-    F.Host.UpdatePreview();
+    host.UpdatePreview();
 }
 
 IFileDocWindow* TFileCommands::OpenDocument(const std::string& path) {
@@ -140,8 +140,8 @@ IFileDocWindow* TFileCommands::OpenDocument(const std::string& path) {
     }
     IFileDocWindow& window = Show(std::move(session));
     window.SetCaption(window.Session().FPaper.GetTitle());
-    Fit(window);
-    Place(window);
+    FitToImage(window);
+    PlaceNewWindow(F.Host, window);
     window.RecompositeAll();
     return &window;
 }
@@ -194,7 +194,7 @@ IFileDocWindow* TFileCommands::OpenPicture(const std::string& path, bool jpeg) {
     if (!cropped) paper.Name = path;
 
     IFileDocWindow& window = Show(std::move(session));
-    Place(window);
+    PlaceNewWindow(F.Host, window);
     window.ShowNormal();
     RefreshDocument(window, true);
     window.SetCaption(window.Session().FPaper.GetTitle());
@@ -230,8 +230,8 @@ IFileDocWindow* TFileCommands::ImportEventFile(const std::string& path) {
     if (locked) session->FPaper.SetLocked(1);
 
     IFileDocWindow& window = Show(std::move(session));
-    Fit(window);
-    Place(window);
+    FitToImage(window);
+    PlaceNewWindow(F.Host, window);
     window.SetCaption(window.Session().FPaper.GetTitle());
     window.RefreshView();
     F.Host.ReplayStarted();
@@ -441,7 +441,7 @@ void TFileCommands::DropFiles(const std::vector<std::string>& paths,
 void TFileCommands::RefreshDocument(IFileDocWindow& window, bool refit) {
     TPaper& paper = window.Session().FPaper;
     if (refit && window.IsNormalState()) {
-        Fit(window);
+        FitToImage(window);
         window.RefreshView();
         const float scale = paper.View.GetScale();
         window.SetBarPositions(

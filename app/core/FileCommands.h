@@ -119,6 +119,12 @@ constexpr int32_t CentredBarPosition(int32_t maximum, int32_t side) {
     return maximum / 2 - side / 2 - 32;
 }
 
+// The window's client fitted to the image at its scale (TDisplay.FitWindowToImage).
+void FitToImage(IFileDocWindow& window);
+// Where every new document window goes: left and top (windows - 1) x 16,
+// the view laid out, the bars centred on the picture, the preview rebuilt.
+void PlaceNewWindow(IDocumentHost& host, IFileDocWindow& window);
+
 // The box texts only the document reader shows (Japanese in both languages).
 inline constexpr char DocUnknownFormatText[] = "未知の形式です！";
 inline constexpr char DocEventsDamagedText[] =
@@ -188,8 +194,6 @@ public:
 private:
     IFileDocWindow* OpenPicture(const std::string& path, bool jpeg);
     IFileDocWindow& Show(std::unique_ptr<TDocSession> session);
-    void Place(IFileDocWindow& window);
-    void Fit(IFileDocWindow& window);
     void NormaliseActive();
     void StoreFolder(const std::string& path);
     TFileDialogRequest Request(TFileDialog dialog) const;

@@ -3,6 +3,8 @@
 #include "app/core/Folders.h"
 #include "app/core/MainMenu.h"
 #include "app/core/ToolMode.h"
+#include "app/core/WebPages.h"
+#include "app/ui/ColorWin.h"
 #include "app/ui/Cursors.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/EzHelpWin.h"
@@ -11,8 +13,13 @@
 #include "app/ui/LayerWin.h"
 #include "app/ui/LobbyLaunchView.h"
 #include "app/ui/MainRules.h"
+#include "app/ui/NewWin.h"
 #include "app/ui/PenWin2.h"
 #include "app/ui/PreviewWin.h"
+#include "app/ui/QtPictureClipboard.h"
+#include "app/ui/ResoWin.h"
+#include "app/ui/SizeWin.h"
+#include "app/ui/ToolsWin.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Stroke.h"
 #include "platform/Clock.h"
@@ -21,10 +28,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -98,6 +107,22 @@ TVLMain::TVLMain(TVelmoraApp& app)
             return TDate{today.year(), today.month(), today.day()};
         }});
     FLogic.Create(FApp.Services().ProgramPath, FApp.Services().DataFolder);
+    FClipboard = std::make_unique<TQtPictureClipboard>();
+    FEdits = std::make_unique<TEditCommands>(TEditServices{
+        app.Texts(), app.Boxes(), *FClipboard, *this, app.Stroke(),
+        [this](IFileDocWindow& window, bool refit) { FFiles->RefreshDocument(window, refit); },
+        [this](uint32_t colour) {
+            if (FApp.HasToolWindows()) FApp.ColorWindow().Core().Redraw(false, colour);
+        }});
+    FNewWindow = std::make_unique<TNewWindow>(app.Texts(), app.Settings(), FCanvasHost, this);
+    FSizeWindow = std::make_unique<TSizeWindow>(app.Texts(), FCanvasHost, this);
+    FResoWindow = std::make_unique<TResoWindow>(app.Texts(), FCanvasHost, this);
+    OpenWebPage = [](const std::string& address) {
+        const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+        if (url.isValid() &&
+            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+            QDesktopServices::openUrl(url);
+    };
 
     BuildMenus();
     DefineCommands();
@@ -172,15 +197,160 @@ void TVLMain::DefineCommands() {
     FCommands.Define("JapaneseItem", [this] { FLogic.SelectLanguage(LangJapanese); });
     FCommands.Define("EnglishItem", [this] { FLogic.SelectLanguage(LangEnglish); });
     FCommands.Define("N24", [this] { FApp.EzHelpWindow().show(); });
+    FCommands.Define("FileNewItem", [this] { FNewWindow->Execute(); });
+    DefineEditCommands();
+    DefineWindowCommands();
+    const auto page = [this](TWebPage which) {
+        FCommands.Define(
+            which == TWebPage::Home ? "NetHomepageItem" : "NetUploadItem",
+            [this, which] {
+                if (const auto address = WebPageAddress(FApp.Settings(), which))
+                    OpenWebPage(*address);
+            },
+            [this, which] { return WebPageAddress(FApp.Settings(), which).has_value(); });
+    };
+    page(TWebPage::Home);
+    page(TWebPage::Upload);
+}
+
+void TVLMain::DefineEditCommands() {
+    TEditCommands& edits = *FEdits;
+    const auto state = [&edits](bool TEditMenuState::*item) {
+        return [&edits, item] { return edits.MenuState().*item; };
+    };
     FCommands.Define(
-        "UndoItem", [this] { FActiveChild->UndoActiveLayer(); },
-        [this] { return FActiveChild != nullptr && FActiveChild->Session().MayRecordEdit(); });
+        "UndoItem", [this] { FActiveChild->UndoActiveLayer(); }, state(&TEditMenuState::Undo));
+    FCommands.Define(
+        "CopyItem", [&edits] { edits.CopyItemClick(); }, state(&TEditMenuState::Copy));
+    FCommands.Define(
+        "PasteItem", [&edits] { edits.PasteItemClick(); }, state(&TEditMenuState::Canvas));
+    FCommands.Define(
+        "PaperResizeItem", [this] { FSizeWindow->Execute(); }, state(&TEditMenuState::Canvas));
+    FCommands.Define(
+        "PaperResolutionItem", [this] { FResoWindow->Execute(); }, state(&TEditMenuState::Canvas));
+    FCommands.Define(
+        "PaperColorItem", [&edits] { edits.PaperColorItemClick(); },
+        state(&TEditMenuState::Canvas));
+    constexpr std::pair<const char*, TPictureOp> ops[] = {
+        {"VFlipItem", TPictureOp::FlipVertical},      {"HFlipItem", TPictureOp::FlipHorizontal},
+        {"Rotate180Item", TPictureOp::Rotate180},     {"NegaPosiItem", TPictureOp::Negate},
+        {"RotateRightItem", TPictureOp::RotateRight}, {"RotateLeftItem", TPictureOp::RotateLeft},
+    };
+    for (const auto& [id, op] : ops)
+        FCommands.Define(
+            id, [&edits, op = op] { edits.PictureOpItemClick(op); },
+            state(&TEditMenuState::Canvas));
+    const auto active = [this] { return FActiveChild != nullptr; };
+    FCommands.Define(
+        "ZoomInItem", [this] { ZoomAtViewCenter(FActiveChild->Logic(), true); }, active);
+    FCommands.Define(
+        "ZoomOutItem", [this] { ZoomAtViewCenter(FActiveChild->Logic(), false); }, active);
+    FCommands.Define(
+        "EventStopItem", [&edits] { edits.EventStopItemClick(); },
+        state(&TEditMenuState::StopReplay));
+    // Edit1Click and Show1Click: the items follow the active document.
+    connect(Menu("Edit1"), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+    connect(Menu("Show1"), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+}
+
+void TVLMain::DefineWindowCommands() {
     FCommands.Define("WindowCascadeItem", [this] { MdiArea->cascadeSubWindows(); });
     FCommands.Define("WindowTileItem", [this] { MdiArea->tileSubWindows(); });
+    FCommands.Define("WindowArrangeItem", [this] { ArrangeIcons(); });
     FCommands.Define("WindowMinimizeItem", [this] {
         const std::vector<TDrawWindow*> windows = DocumentWindows();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->showMinimized();
     });
+    const auto tools = [this] { return FApp.HasToolWindows(); };
+    FCommands.Define(
+        "ShowAllToolItem",
+        [this] {
+            FApp.ColorWindow().show();
+            FApp.PenWindow().show();
+            FApp.PreviewWindow().show();
+            FApp.LayerWindow().show();
+        },
+        tools);
+    FCommands.Define(
+        "DefaultToolPosItem",
+        [this] {
+            FApp.PenWindow().SetDefaultPosition();
+            FApp.ColorWindow().SetDefaultPosition();
+            FApp.LayerWindow().SetDefaultPosition();
+            FApp.PreviewWindow().SetDefaultPosition();
+            FApp.ToolsWindow().SetDefaultPosition();
+        },
+        tools);
+    const auto toggle = [this, tools](const char* id, QWidget& (*window)(TVelmoraApp&)) {
+        FCommands.Define(
+            id,
+            [this, window] {
+                QWidget& w = window(FApp);
+                w.setVisible(!w.isVisible());
+            },
+            tools);
+    };
+    toggle("ToolWinItem", [](TVelmoraApp& a) -> QWidget& { return a.ToolsWindow(); });
+    toggle("ColorWinItem", [](TVelmoraApp& a) -> QWidget& { return a.ColorWindow(); });
+    toggle("BrushWinItem", [](TVelmoraApp& a) -> QWidget& { return a.PenWindow(); });
+    toggle("PreviewWinItem", [](TVelmoraApp& a) -> QWidget& { return a.PreviewWindow(); });
+    toggle("LayerWinItem", [](TVelmoraApp& a) -> QWidget& { return a.LayerWindow(); });
+    connect(Menu("Window1"), &QMenu::aboutToShow, this, [this] { Window1Click(); });
+}
+
+void TVLMain::ShowToolChecks() {
+    if (!FApp.HasToolWindows()) return;
+    MenuItem("ToolWinItem")->setChecked(FApp.ToolsWindow().isVisible());
+    MenuItem("ColorWinItem")->setChecked(FApp.ColorWindow().isVisible());
+    MenuItem("BrushWinItem")->setChecked(FApp.PenWindow().isVisible());
+    MenuItem("PreviewWinItem")->setChecked(FApp.PreviewWindow().isVisible());
+    MenuItem("LayerWinItem")->setChecked(FApp.LayerWindow().isVisible());
+}
+
+void TVLMain::Window1Click() {
+    UpdateMenuItems();
+    QMenu* menu = Menu("Window1");
+    for (QAction* action : FWindowList) {
+        menu->removeAction(action);
+        delete action;
+    }
+    FWindowList.clear();
+    if (FDocuments.empty()) return;
+    FWindowList.push_back(menu->addSeparator());
+    int n = 0;
+    for (TDrawWindow* window : FDocuments) {
+        ++n;
+        QAction* action = menu->addAction(
+            (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) +
+            window->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(window == FActiveChild);
+        const QPointer<TDrawWindow> target(window);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            MdiArea->setActiveSubWindow(target);
+        });
+        FWindowList.push_back(action);
+    }
+}
+
+void TVLMain::ArrangeIcons() {
+    const QSize area = MdiArea->viewport()->size();
+    int x = 0, bottom = area.height();
+    int rowHeight = 0;
+    for (TDrawWindow* window : FDocuments) {
+        if (!window->isMinimized()) continue;
+        const QSize icon = window->size();
+        if (x > 0 && x + icon.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        window->move(x, bottom - icon.height());
+        x += icon.width();
+        rowHeight = std::max(rowHeight, icon.height());
+    }
 }
 
 void TVLMain::ApplyCaptions(std::span<const TCaptionRow> rows) {
@@ -291,6 +461,7 @@ void TVLMain::UpdateMenuItems() {
     for (const auto& [id, action] : FItems)
         action->setEnabled(IsMenuItemEnabled(id, documents, FCommands));
     MenuItem("EventWaitItem")->setChecked(FLogic.FEventWait);
+    ShowToolChecks();
     LanguageChecksChanged();
 }
 

@@ -2,8 +2,10 @@
 // bar and the status bar.
 #pragma once
 
+#include "app/core/CanvasHost.h"
 #include "app/core/Commands.h"
 #include "app/core/DrawWinLogic.h"
+#include "app/core/EditCommands.h"
 #include "app/core/FileCommands.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
@@ -23,8 +25,12 @@ class QMdiArea;
 
 namespace velmora {
 
+class IPictureClipboard;
 class TDrawWindow;
 class TLobbyLauncher;
+class TNewWindow;
+class TResoWindow;
+class TSizeWindow;
 class TQtFileChooser;
 class TVelmoraApp;
 
@@ -42,6 +48,14 @@ public:
     TCommands& Commands() { return FCommands; }
     // The file commands of the File menu, the capture and the openers.
     TFileCommands& Files() { return *FFiles; }
+    // The Edit and View menus' document commands.
+    TEditCommands& Edits() { return *FEdits; }
+    // The canvas dialogs, made once with the window.
+    TNewWindow& NewWindow() { return *FNewWindow; }
+    TSizeWindow& SizeWindow() { return *FSizeWindow; }
+    TResoWindow& ResoWindow() { return *FResoWindow; }
+    // Opens a web page address in the system's browser.
+    std::function<void(const std::string& address)> OpenWebPage;
 
     // The document window being edited, or none. It stays while a tool window
     // has the focus; when it closes, the most recently active other one follows.
@@ -68,6 +82,11 @@ public:
     void UpdateMenuItems();
     QAction* MenuItem(std::string_view id) const;
     QMenu* Menu(std::string_view id) const;
+    // Window1Click: the tool windows' check marks and the list of the
+    // document windows at the end of the Window menu.
+    void Window1Click();
+    // The minimised document windows in a row along the bottom of the area.
+    void ArrangeIcons();
     // The status bar shows the application's current hint.
     void AppHint(const QString& hint);
 
@@ -115,6 +134,9 @@ protected:
 private:
     void BuildMenus();
     void DefineCommands();
+    void DefineEditCommands();
+    void DefineWindowCommands();
+    void ShowToolChecks();
     void ApplyCaptions(std::span<const TCaptionRow> rows);
     void ApplyPlacement();
     TClosingPlacement ClosingPlacement() const;
@@ -131,6 +153,14 @@ private:
     std::unique_ptr<TQtFileChooser> FChooser;
     std::unique_ptr<TFileCommands> FFiles;
     TMainPanelHost FPanelHost{*this};
+    std::unique_ptr<IPictureClipboard> FClipboard;
+    std::unique_ptr<TEditCommands> FEdits;
+    TDocumentCanvasHost FCanvasHost{*this};
+    std::unique_ptr<TNewWindow> FNewWindow;
+    std::unique_ptr<TSizeWindow> FSizeWindow;
+    std::unique_ptr<TResoWindow> FResoWindow;
+    // The Window menu's entries for the document windows, its separator first.
+    std::vector<QAction*> FWindowList;
     std::map<std::string, QAction*, std::less<>> FItems;
     std::map<std::string, QMenu*, std::less<>> FMenus;
     // The document windows in creation order; each leaves the list as its
