@@ -1,8 +1,11 @@
 #include "app/ui/DialogSupport.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +23,33 @@ void ApplyWidgetCaptions(QWidget& window, std::span<const TCaptionRow> rows, uin
             button->setText(text);
         }
     }
+}
+
+TLanguageHook HookWidgetCaptions(QWidget& window, TLocalize& texts, TTextSection section) {
+    ApplyWidgetCaptions(window, SectionRows(section), texts.Language());
+    return texts.AddHook(section, [&window](const TLocalize& t, auto rows) {
+        ApplyWidgetCaptions(window, rows, t.Language());
+    });
+}
+
+QLabel* NamedLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+void AddOkCancel(QDialog& dialog, QBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout.addLayout(row);
 }
 
 void CentreOnScreen(QWidget& window) {

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -45,46 +44,24 @@ TNewWindow::TNewWindow(TLocalize& texts, TSettingsStore& settings, ICanvasDialog
     // Six tabs across the designed width.
     TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = new QLabel(this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    EditWidth = new TNumberField(MaxCanvasSide, this);
-    EditWidth->setObjectName(QStringLiteral("EditWidth"));
-    EditHeight = new TNumberField(MaxCanvasSide, this);
-    EditHeight->setObjectName(QStringLiteral("EditHeight"));
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    Label3 = NamedLabel("Label3", this);
+    Label4 = NamedLabel("Label4", this);
+    EditWidth = new TNumberField("EditWidth", MaxCanvasSide, this);
+    EditHeight = new TNumberField("EditHeight", MaxCanvasSide, this);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(Label3, 0, 0);
-    fields->addWidget(EditWidth, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("[pixel]"), this), 0, 2);
-    fields->addWidget(Label4, 1, 0);
-    fields->addWidget(EditHeight, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("[pixel]"), this), 1, 2);
-    fields->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    AddFieldRow(*fields, 0, Label3, EditWidth, QStringLiteral("[pixel]"));
+    AddFieldRow(*fields, 1, Label4, EditHeight, QStringLiteral("[pixel]"));
     auto* client = new QVBoxLayout(this);
     client->addWidget(TabControl1);
     client->addLayout(fields);
     client->addStretch(1);
-    client->addLayout(buttons);
+    AddOkCancel(*this, *client, BitBtn1, BitBtn2);
 
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    ApplyWidgetCaptions(*this, SectionRows(TTextSection::NewWindow), texts.Language());
-    FHook = texts.AddHook(TTextSection::NewWindow, [this](const TLocalize& t, auto rows) {
-        ApplyWidgetCaptions(*this, rows, t.Language());
-    });
+    FHook = HookWidgetCaptions(*this, texts, TTextSection::NewWindow);
 }
 
 TNewWindow::~TNewWindow() = default;

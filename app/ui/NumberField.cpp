@@ -2,7 +2,9 @@
 
 #include "app/core/CanvasDialogs.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace velmora {
@@ -11,6 +13,10 @@ TNumberField::TNumberField(int max, QWidget* parent) : QSpinBox(parent) {
     setRange(1, max);
     setAccelerated(false);
     setMinimumWidth(64);
+}
+
+TNumberField::TNumberField(const char* name, int max, QWidget* parent) : TNumberField(max, parent) {
+    setObjectName(QString::fromLatin1(name));
 }
 
 void TNumberField::ApplyRule() {
@@ -65,6 +71,22 @@ void TNumberField::focusInEvent(QFocusEvent* event) {
 void TNumberField::stepBy(int steps) {
     QSpinBox::stepBy(steps);
     emit UpDownClicked();
+}
+
+void AddFieldRow(QGridLayout& grid, int row, QLabel* label, TNumberField* field,
+                 const QString& unit) {
+    // The grid's widget when it is installed, else the label's.
+    QWidget* owner = grid.parentWidget();
+    if (owner != nullptr) {
+        label->setParent(owner);
+        field->setParent(owner);
+    } else {
+        owner = label->parentWidget();
+    }
+    grid.addWidget(label, row, 0);
+    grid.addWidget(field, row, 1);
+    if (!unit.isEmpty()) grid.addWidget(new QLabel(unit, owner), row, 2);
+    grid.setColumnStretch(3, 1);
 }
 
 } // namespace velmora

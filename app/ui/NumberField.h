@@ -5,6 +5,9 @@
 
 #include <QSpinBox>
 
+class QGridLayout;
+class QLabel;
+
 namespace velmora {
 
 class TNumberField : public QSpinBox {
@@ -13,6 +16,8 @@ class TNumberField : public QSpinBox {
 public:
     // A field of 1..max.
     TNumberField(int max, QWidget* parent = nullptr);
+    // The same with an object name.
+    TNumberField(const char* name, int max, QWidget* parent);
 
     // The rule on the current text, as after a key release: the value in
     // range, written back as text when the text was another.
@@ -36,5 +41,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 };
+
+// A row of a dialog's field grid: the label, the field, and the unit when
+// one is given; the column after them takes the spare width.
+void AddFieldRow(QGridLayout& grid, int row, QLabel* label, TNumberField* field,
+                 const QString& unit = {});
 
 } // namespace velmora

@@ -2,12 +2,10 @@
 
 #include "app/core/DocSession.h"
 #include "app/ui/DialogSupport.h"
-#include "app/ui/Hourglass.h"
 #include "app/ui/NumberField.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,52 +15,29 @@ namespace velmora {
 
 namespace {
 
-QLabel* NamedLabel(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-TNumberField* NamedField(const char* name, int max, QWidget* parent) {
-    auto* field = new TNumberField(max, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    return field;
-}
-
 QWidget* Page(QLabel* widthLabel, TNumberField* width, QLabel* heightLabel, TNumberField* height,
               QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* grid = new QGridLayout(page);
-    widthLabel->setParent(page);
-    width->setParent(page);
-    heightLabel->setParent(page);
-    height->setParent(page);
-    grid->addWidget(widthLabel, 0, 0);
-    grid->addWidget(width, 0, 1);
-    grid->addWidget(heightLabel, 1, 0);
-    grid->addWidget(height, 1, 1);
-    grid->setColumnStretch(2, 1);
+    AddFieldRow(*grid, 0, widthLabel, width);
+    AddFieldRow(*grid, 1, heightLabel, height);
     return page;
 }
 
 } // namespace
 
 TResoWindow::TResoWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      FTexts(texts), FHost(host) {
-    setObjectName(QStringLiteral("ResoWindow"));
-
+    : TCanvasChangeDialog(texts, host, "ResoWindow", parent) {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     LabelWidth = NamedLabel("LabelWidth", this);
     LabelHeight = NamedLabel("LabelHeight", this);
     LabelWidth2 = NamedLabel("LabelWidth2", this);
     LabelHeight2 = NamedLabel("LabelHeight2", this);
-    EditPixelX = NamedField("EditPixelX", MaxCanvasSide, this);
-    EditPixelY = NamedField("EditPixelY", MaxCanvasSide, this);
-    EditPerX = NamedField("EditPerX", MaxPercentField, this);
-    EditPerY = NamedField("EditPerY", MaxPercentField, this);
+    EditPixelX = new TNumberField("EditPixelX", MaxCanvasSide, this);
+    EditPixelY = new TNumberField("EditPixelY", MaxCanvasSide, this);
+    EditPerX = new TNumberField("EditPerX", MaxPercentField, this);
+    EditPerY = new TNumberField("EditPerY", MaxPercentField, this);
     TabSheet1 = Page(LabelWidth, EditPixelX, LabelHeight, EditPixelY, PageControl1);
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = Page(LabelWidth2, EditPerX, LabelHeight2, EditPerY, PageControl1);
@@ -75,21 +50,11 @@ TResoWindow::TResoWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* par
     CheckFixed->setChecked(FChoice.Fixed);
     LabelCaution = NamedLabel("LabelCaution", this);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-
     auto* client = new QVBoxLayout(this);
     client->addWidget(PageControl1);
     client->addWidget(CheckFixed);
     client->addWidget(LabelCaution);
-    client->addLayout(buttons);
+    AddOkCancel(*this, *client, BitBtn1, BitBtn2);
     client->setSizeConstraint(QLayout::SetFixedSize);
 
     struct TWiring {
@@ -109,31 +74,16 @@ TResoWindow::TResoWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* par
         connect(w.Field, &TNumberField::UpDownClicked, this, w.Click);
     }
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    ApplyWidgetCaptions(*this, SectionRows(TTextSection::ResoWindow), texts.Language());
-    FHook = texts.AddHook(TTextSection::ResoWindow, [this](const TLocalize& t, auto rows) {
-        ApplyWidgetCaptions(*this, rows, t.Language());
-    });
+    FHook = HookWidgetCaptions(*this, texts, TTextSection::ResoWindow);
 }
 
 TResoWindow::~TResoWindow() = default;
 
-bool TResoWindow::Execute() {
-    const TDocSession* session = FHost.ActiveSession();
-    if (session == nullptr || !session->MayChangeCanvas()) return false;
-    FChanged = false;
-    exec();
-    return FChanged;
-}
-
 void TResoWindow::FormActivate() {
-    const TDocSession* session = FHost.ActiveSession();
-    if (session == nullptr || !session->FPaper.HasCanvas()) return;
-    const TPaper& paper = session->FPaper;
-    setWindowTitle(QString::fromStdString(CanvasDialogCaption(
-        FTexts.Texts().MsgResolutionTitle, paper.Name, paper.GetWidth(), paper.GetHeight())));
-    FChoice.Activate(paper.GetWidth(), paper.GetHeight());
+    const TPaper* paper = ActivateFrom(FTexts.Texts().MsgResolutionTitle);
+    if (paper == nullptr) return;
+    FChoice.Activate(paper->GetWidth(), paper->GetHeight());
     ShowFields();
 }
 
@@ -175,16 +125,11 @@ void TResoWindow::KeepAspect() {
 }
 
 void TResoWindow::BitBtn1Click() {
-    FChanged = false;
-    if (TDocSession* session = FHost.ActiveSession()) {
-        const THourglass hourglass;
-        for (TNumberField* field : {EditPixelX, EditPixelY, EditPerX, EditPerY}) field->ApplyRule();
+    Commit({EditPixelX, EditPixelY, EditPerX, EditPerY}, [this](TDocSession& session) {
         ReadFields();
         const TCanvasSize size = FChoice.Result(PageControl1->currentWidget() == TabSheet2);
-        FChanged = session->ChangeResolution(size.Width, size.Height);
-        if (FChanged) FHost.ShowChangedCanvas(*session);
-    }
-    accept();
+        return session.ChangeResolution(size.Width, size.Height);
+    });
 }
 
 void TResoWindow::ReadFields() {
@@ -200,15 +145,6 @@ void TResoWindow::ShowFields() {
     EditPixelY->setValue(FChoice.PixelY);
     EditPerX->setValue(FChoice.PerX);
     EditPerY->setValue(FChoice.PerY);
-}
-
-void TResoWindow::showEvent(QShowEvent* event) {
-    if (!FCentred) {
-        FCentred = true;
-        CentreOnScreen(*this);
-    }
-    FormActivate();
-    QDialog::showEvent(event);
 }
 
 } // namespace velmora

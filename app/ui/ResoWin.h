@@ -2,10 +2,7 @@
 // pixels or in percent, the aspect ratio kept on request.
 #pragma once
 
-#include "app/core/CanvasDialogs.h"
-#include "app/core/Localize.h"
-
-#include <QDialog>
+#include "app/ui/CanvasChangeDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,9 +11,7 @@ class QTabWidget;
 
 namespace velmora {
 
-class TNumberField;
-
-class TResoWindow : public QDialog {
+class TResoWindow : public TCanvasChangeDialog {
     Q_OBJECT
 
 public:
@@ -24,13 +19,9 @@ public:
     TResoWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* parent = nullptr);
     ~TResoWindow() override;
 
-    // Edit > resolution: shows the dialog modally when the active document
-    // may change its canvas; true when its OK changed the canvas.
-    bool Execute();
-
     // Activation: the caption, the pixel fields from the active document,
     // both percent fields 100.
-    void FormActivate();
+    void FormActivate() override;
     // Entering a field, or clicking its up-down, says which side was edited.
     void EditPixelXEnter();
     void EditPixelYEnter();
@@ -44,7 +35,6 @@ public:
     void KeepAspect();
     // OK: the new size of the page shown, recorded and applied.
     void BitBtn1Click();
-    bool Changed() const { return FChanged; }
     const TResolutionChoice& Choice() const { return FChoice; }
 
     QTabWidget* PageControl1 = nullptr;
@@ -63,18 +53,11 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void ReadFields();
     void ShowFields();
 
-    TLocalize& FTexts;
-    ICanvasDialogHost& FHost;
     TResolutionChoice FChoice;
-    bool FChanged = false;
-    bool FCentred = false;
     TLanguageHook FHook;
 };
 

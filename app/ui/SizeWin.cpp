@@ -2,12 +2,10 @@
 
 #include "app/core/DocSession.h"
 #include "app/ui/DialogSupport.h"
-#include "app/ui/Hourglass.h"
 #include "app/ui/NumberField.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,27 +14,14 @@
 namespace velmora {
 
 TSizeWindow::TSizeWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      FTexts(texts), FHost(host) {
-    setObjectName(QStringLiteral("SizeWindow"));
-
-    LabelWidth = new QLabel(this);
-    LabelWidth->setObjectName(QStringLiteral("LabelWidth"));
-    LabelHeight = new QLabel(this);
-    LabelHeight->setObjectName(QStringLiteral("LabelHeight"));
-    EditWidth = new TNumberField(MaxCanvasSide, this);
-    EditWidth->setObjectName(QStringLiteral("EditWidth"));
-    EditHeight = new TNumberField(MaxCanvasSide, this);
-    EditHeight->setObjectName(QStringLiteral("EditHeight"));
+    : TCanvasChangeDialog(texts, host, "SizeWindow", parent) {
+    LabelWidth = NamedLabel("LabelWidth", this);
+    LabelHeight = NamedLabel("LabelHeight", this);
+    EditWidth = new TNumberField("EditWidth", MaxCanvasSide, this);
+    EditHeight = new TNumberField("EditHeight", MaxCanvasSide, this);
     auto* fields = new QGridLayout;
-    fields->addWidget(LabelWidth, 0, 0);
-    fields->addWidget(EditWidth, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("[ pixel ]"), this), 0, 2);
-    fields->addWidget(LabelHeight, 1, 0);
-    fields->addWidget(EditHeight, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("[ pixel ]"), this), 1, 2);
-    fields->setColumnStretch(3, 1);
+    AddFieldRow(*fields, 0, LabelWidth, EditWidth, QStringLiteral("[ pixel ]"));
+    AddFieldRow(*fields, 1, LabelHeight, EditHeight, QStringLiteral("[ pixel ]"));
 
     Anchors = new QButtonGroup(this);
     Anchors->setExclusive(true);
@@ -50,71 +35,30 @@ TSizeWindow::TSizeWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* par
     }
     RadioButtons[4]->setChecked(true);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-
     auto* client = new QVBoxLayout(this);
     client->addLayout(fields);
     client->addLayout(anchors);
-    client->addLayout(buttons);
+    AddOkCancel(*this, *client, BitBtn1, BitBtn2);
     client->setSizeConstraint(QLayout::SetFixedSize);
-
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    ApplyWidgetCaptions(*this, SectionRows(TTextSection::SizeWindow), texts.Language());
-    FHook = texts.AddHook(TTextSection::SizeWindow, [this](const TLocalize& t, auto rows) {
-        ApplyWidgetCaptions(*this, rows, t.Language());
-    });
+    FHook = HookWidgetCaptions(*this, texts, TTextSection::SizeWindow);
 }
 
 TSizeWindow::~TSizeWindow() = default;
 
-bool TSizeWindow::Execute() {
-    const TDocSession* session = FHost.ActiveSession();
-    if (session == nullptr || !session->MayChangeCanvas()) return false;
-    FChanged = false;
-    exec();
-    return FChanged;
-}
-
 void TSizeWindow::FormActivate() {
-    const TDocSession* session = FHost.ActiveSession();
-    if (session == nullptr || !session->FPaper.HasCanvas()) return;
-    const TPaper& paper = session->FPaper;
-    setWindowTitle(QString::fromStdString(CanvasDialogCaption(
-        FTexts.Texts().MsgResizeTitle, paper.Name, paper.GetWidth(), paper.GetHeight())));
-    EditWidth->setValue(paper.GetWidth());
-    EditHeight->setValue(paper.GetHeight());
+    const TPaper* paper = ActivateFrom(FTexts.Texts().MsgResizeTitle);
+    if (paper == nullptr) return;
+    EditWidth->setValue(paper->GetWidth());
+    EditHeight->setValue(paper->GetHeight());
 }
 
 void TSizeWindow::BitBtn1Click() {
-    FChanged = false;
-    if (TDocSession* session = FHost.ActiveSession()) {
-        const THourglass hourglass;
-        EditWidth->ApplyRule();
-        EditHeight->ApplyRule();
-        FChanged = session->ChangeCanvasSize(EditWidth->value(), EditHeight->value(),
-                                             AnchorOfButton(Anchors->checkedId()));
-        if (FChanged) FHost.ShowChangedCanvas(*session);
-    }
-    accept();
-}
-
-void TSizeWindow::showEvent(QShowEvent* event) {
-    if (!FCentred) {
-        FCentred = true;
-        CentreOnScreen(*this);
-    }
-    FormActivate();
-    QDialog::showEvent(event);
+    Commit({EditWidth, EditHeight}, [this](TDocSession& session) {
+        return session.ChangeCanvasSize(EditWidth->value(), EditHeight->value(),
+                                        AnchorOfButton(Anchors->checkedId()));
+    });
 }
 
 } // namespace velmora

@@ -2,10 +2,7 @@
 // the old picture placed at one of nine anchors.
 #pragma once
 
-#include "app/core/CanvasDialogs.h"
-#include "app/core/Localize.h"
-
-#include <QDialog>
+#include "app/ui/CanvasChangeDialog.h"
 
 #include <array>
 
@@ -16,9 +13,7 @@ class QRadioButton;
 
 namespace velmora {
 
-class TNumberField;
-
-class TSizeWindow : public QDialog {
+class TSizeWindow : public TCanvasChangeDialog {
     Q_OBJECT
 
 public:
@@ -26,16 +21,10 @@ public:
     TSizeWindow(TLocalize& texts, ICanvasDialogHost& host, QWidget* parent = nullptr);
     ~TSizeWindow() override;
 
-    // Edit > canvas size: shows the dialog modally when the active document
-    // may change its canvas; true when its OK changed the canvas.
-    bool Execute();
-
     // Activation: the caption and the fields from the active document.
-    void FormActivate();
+    void FormActivate() override;
     // OK: the new size recorded and applied to the active document.
     void BitBtn1Click();
-    // The last OK changed the canvas.
-    bool Changed() const { return FChanged; }
 
     TNumberField* EditWidth = nullptr;
     TNumberField* EditHeight = nullptr;
@@ -48,14 +37,7 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    TLocalize& FTexts;
-    ICanvasDialogHost& FHost;
-    bool FChanged = false;
-    bool FCentred = false;
     TLanguageHook FHook;
 };
 
