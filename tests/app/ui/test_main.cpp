@@ -409,19 +409,26 @@ TEST_F(MainWindow, CtrlZUndoesOnlyInAWindowThatMayRecord) {
     a->RecompositeAll();
     Main().UpdateMenuItems();
     QWidget* canvas = FocusCanvas(Main(), *a);
+    // Nothing to undo yet.
+    EXPECT_FALSE(Main().MenuItem("UndoItem")->isEnabled());
+    ASSERT_TRUE(s.FillActiveLayer(0xFF0000));
+    const int32_t filled = s.FPackets[0].Stream.Size;
+    Main().UpdateMenuItems();
     EXPECT_TRUE(Main().MenuItem("UndoItem")->isEnabled());
 
     // The item is still enabled when the replay starts: the shortcut fires all the same.
     s.FReplaying = true;
     QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(s.FPackets[0].Stream.Size, 0);
+    EXPECT_EQ(s.FPackets[0].Stream.Size, filled);
     a->UndoActiveLayer();
-    EXPECT_EQ(s.FPackets[0].Stream.Size, 0);
+    EXPECT_EQ(s.FPackets[0].Stream.Size, filled);
 
     s.FReplaying = false;
     Main().UpdateMenuItems();
     QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(test::Content(s.FPackets[0]), (test::Bytes{0x10, 0x01, 0x00}));
+    const test::Bytes all = test::Content(s.FPackets[0]);
+    EXPECT_EQ(test::Bytes(all.begin() + filled, all.end()), (test::Bytes{0x10, 0x01, 0x00}));
+    EXPECT_FALSE(s.FPaper.Layers->CanUndo(s.FPaper.Layers->GetActiveIndex()));
 }
 
 TEST_F(MainWindow, TheAltTapLeavesTheMenuBarAlone) {
