@@ -9,9 +9,9 @@ namespace velmora {
 
 class TFakePictureClipboard final : public IPictureClipboard {
 public:
-    std::optional<TPictureSize> PictureSize() const override {
+    std::optional<TCanvasSize> PictureSize() const override {
         if (!Held) return std::nullopt;
-        return TPictureSize{Held->Width, Held->Height};
+        return TCanvasSize{Held->Width, Held->Height};
     }
     std::optional<TTC> Picture(int32_t maxWidth, int32_t maxHeight) const override {
         if (!Held) return std::nullopt;

@@ -2,6 +2,7 @@
 // picture, put there or taken from there.
 #pragma once
 
+#include "app/core/CanvasDialogs.h"
 #include "engine/TrueCnvs.h"
 
 #include <cstdint>
@@ -9,18 +10,11 @@
 
 namespace velmora {
 
-struct TPictureSize {
-    int32_t Width = 0;
-    int32_t Height = 0;
-
-    bool operator==(const TPictureSize&) const = default;
-};
-
 class IPictureClipboard {
 public:
     virtual ~IPictureClipboard() = default;
     // The size of the picture on the clipboard; none when it holds no picture.
-    virtual std::optional<TPictureSize> PictureSize() const = 0;
+    virtual std::optional<TCanvasSize> PictureSize() const = 0;
     // The part of the picture from (0, 0) of at most maxWidth x maxHeight
     // pixels, cut before it is converted, as opaque pixels; none without a
     // picture.

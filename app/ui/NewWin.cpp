@@ -4,13 +4,10 @@
 #include "app/core/SettingsSchema.h"
 #include "app/ui/DialogSupport.h"
 #include "app/ui/NumberField.h"
+#include "app/ui/QtPictureClipboard.h"
 
-#include <QClipboard>
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QImage>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -19,11 +16,7 @@
 namespace velmora {
 
 std::optional<TCanvasSize> ClipboardPictureSize() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasImage()) return std::nullopt;
-    const QImage picture = qvariant_cast<QImage>(data->imageData());
-    if (picture.isNull()) return std::nullopt;
-    return TCanvasSize{picture.width(), picture.height()};
+    return TQtPictureClipboard().PictureSize();
 }
 
 TNewWindow::TNewWindow(TLocalize& texts, TSettingsStore& settings, ICanvasDialogHost& host,

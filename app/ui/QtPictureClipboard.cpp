@@ -20,10 +20,10 @@ QImage ClipboardImage() {
 
 } // namespace
 
-std::optional<TPictureSize> TQtPictureClipboard::PictureSize() const {
+std::optional<TCanvasSize> TQtPictureClipboard::PictureSize() const {
     const QImage picture = ClipboardImage();
     if (picture.isNull()) return std::nullopt;
-    return TPictureSize{picture.width(), picture.height()};
+    return TCanvasSize{picture.width(), picture.height()};
 }
 
 std::optional<TTC> TQtPictureClipboard::Picture(int32_t maxWidth, int32_t maxHeight) const {

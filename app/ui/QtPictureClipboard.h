@@ -7,7 +7,7 @@ namespace velmora {
 
 class TQtPictureClipboard final : public IPictureClipboard {
 public:
-    std::optional<TPictureSize> PictureSize() const override;
+    std::optional<TCanvasSize> PictureSize() const override;
     std::optional<TTC> Picture(int32_t maxWidth, int32_t maxHeight) const override;
     void SetPicture(const TTC& picture) override;
 };
