@@ -69,8 +69,9 @@ void TDrawWinLogic::FormActivate() {
 }
 
 void TDrawWinLogic::ScrollBarScroll() {
-    UpdatePreview();
+    // Laid out at the new positions first, so the preview's frame shows them.
     RefreshView();
+    UpdatePreview();
 }
 
 TToolMode* TDrawWinLogic::InputTools() {

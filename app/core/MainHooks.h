@@ -72,6 +72,8 @@ public:
     virtual void BrushRedraw(const TStroke& brush, bool withCaption) = 0;
     // The colour window shows a colour $RRGGBB (hue and square moved to it).
     virtual void ColorShow(uint32_t colour) = 0;
+    // The colour window redraws, its swatch showing colour; hue and square stay.
+    virtual void ColorRedraw(uint32_t colour) = 0;
     // When the preview window last showed another window: it takes this one
     // (its picture rebuilt, then shown) and the layer window lists its
     // document; true then.

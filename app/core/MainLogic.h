@@ -73,8 +73,11 @@ public:
     // The hand-over itself: caption "OK" and the file opened by its extension.
     void WMCopyData(const std::string& path);
 
-    // The language items: check marks and texts.
+    // Check marks and texts of a language.
     void SelectLanguage(uint8_t language);
+    // A language item: the language selected, then the brush's tool column
+    // selected again, so the brush window's caption takes the new texts.
+    void LanguageItemClick(uint8_t language);
     bool JapaneseChecked() const { return FJapaneseChecked; }
 
     void ToggleEventWait() { FEventWait = !FEventWait; }

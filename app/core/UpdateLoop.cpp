@@ -76,7 +76,7 @@ void TUpdateLoop::Tick() {
 
     if (FTools.ShowDocument(*window)) {
         FTools.BrushRedraw(FStroke, false);
-        FTools.ColorShow(FStroke.Color);
+        FTools.ColorRedraw(FStroke.Color);
     }
     TrackDrags(*window);
     if (FTools.PreviewTrackDrag()) window->UpdatePreview();

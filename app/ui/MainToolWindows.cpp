@@ -48,6 +48,10 @@ void TMainToolWindows::ColorShow(uint32_t colour) {
     core.Redraw(false, colour);
 }
 
+void TMainToolWindows::ColorRedraw(uint32_t colour) {
+    FApp.ColorWindow().Core().Redraw(false, colour);
+}
+
 bool TMainToolWindows::ShowDocument(IDrawWindow& window) {
     if (!FApp.PreviewWindow().ShowActiveWindow()) return false;
     FApp.LayerWindow().DrawLayerList(&window.Paper());

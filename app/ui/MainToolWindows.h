@@ -20,6 +20,7 @@ public:
     void BrushNextPreset() override;
     void BrushRedraw(const TStroke& brush, bool withCaption) override;
     void ColorShow(uint32_t colour) override;
+    void ColorRedraw(uint32_t colour) override;
     bool ShowDocument(IDrawWindow& window) override;
     bool PreviewTrackDrag() override;
     void DrawLayerList(IDrawWindow& window) override;

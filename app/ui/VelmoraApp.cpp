@@ -68,11 +68,8 @@ void TVelmoraApp::CreateWindows() {
     FPreview =
         std::make_unique<TPreviewWindow>(FMain->PanelHost(), Screen(), FSettings, FTexts, keyDown);
     FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
-    // Below where the preview window stands by its settings.
-    const auto previewFrame = [this] {
-        return QRect(FSettings.Get(setting::PreviewX), FSettings.Get(setting::PreviewY),
-                     FSettings.Get(setting::PreviewWidth), FSettings.Get(setting::PreviewHeight));
-    };
+    // Just below the preview window where it stands now.
+    const auto previewFrame = [this] { return FPreview->frameGeometry(); };
     FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame, keyDown);
     FPen->OnShortcutKey = keyDown;
     FColor->OnShortcutKey = keyDown;

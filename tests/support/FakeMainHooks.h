@@ -144,6 +144,9 @@ public:
         ShownColour = colour;
         Log.push_back("ColorShow " + std::to_string(colour));
     }
+    void ColorRedraw(uint32_t colour) override {
+        Log.push_back("ColorRedraw " + std::to_string(colour));
+    }
     bool ShowDocument(IDrawWindow& window) override {
         if (ShownWindow == &window) return false;
         ShownWindow = &window;

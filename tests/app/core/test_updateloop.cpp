@@ -149,7 +149,9 @@ TEST_F(UpdateLoop, TheFirstTickOnAWindowShowsItInTheToolWindows) {
     Loop.UpdateTick();
     EXPECT_EQ(Tools.Count("ShowDocument"), 1);
     EXPECT_EQ(Tools.Count("BrushRedraw current"), 1);
-    EXPECT_EQ(Tools.Count("ColorShow " + std::to_string(Stroke.Color)), 1);
+    // The swatch follows the window's paper; hue and square stay where they are.
+    EXPECT_EQ(Tools.Count("ColorRedraw " + std::to_string(Stroke.Color)), 1);
+    EXPECT_EQ(Tools.Count("ColorShow " + std::to_string(Stroke.Color)), 0);
     TFakeDrawWindow& other = AddWindow();
     Loop.UpdateTick();
     EXPECT_EQ(Tools.Count("ShowDocument"), 2);
