@@ -17,6 +17,7 @@
 #include "engine/Stroke.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -272,6 +274,50 @@ TEST_F(ToolWindowLinks, ZoomingRedrawsTheBrushWindowAtTheNewScale) {
     Key(a->FormCanvas, Qt::Key_F5);
     EXPECT_EQ(a->Session().FPaper.View.GetScale(), 2.0f);
     EXPECT_EQ(BrushFace(SizeProbe), DiscGrey);
+}
+
+TEST_F(ToolWindowLinks, TheBrushSizeDragRedrawsTheBrushWindow) {
+    App->Stroke().SetWidth(10);
+    TDrawWindow* a = Open("a", 200, 150, 1);
+    Tick();
+    ASSERT_EQ(BrushFace(SizeProbe), PreviewGround);
+    QWidget* canvas = a->FormCanvas;
+    canvas->setFocus();
+    const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier;
+    QTest::keyPress(canvas, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(canvas, Qt::Key_Alt, held);
+    const QPoint at(60, 60);
+    QCursor::setPos(canvas->mapToGlobal(at));
+    QTest::mousePress(canvas, Qt::LeftButton, held, at);
+    // Twenty pixels right at 100 %: ten more.
+    QCursor::setPos(canvas->mapToGlobal(at + QPoint(20, 0)));
+    Tick();
+    EXPECT_FLOAT_EQ(App->Stroke().Width, 20.0f);
+    EXPECT_EQ(BrushFace(SizeProbe), DiscGrey);
+    QTest::mouseRelease(canvas, Qt::LeftButton, held, at + QPoint(20, 0));
+    QTest::keyRelease(canvas, Qt::Key_Alt, Qt::ControlModifier);
+    QTest::keyRelease(canvas, Qt::Key_Control, {});
+    EXPECT_EQ(a->Session().FPackets[0].Stream.Size, 0);
+}
+
+TEST_F(ToolWindowLinks, TabFromTheLayerAndPreviewWindowsTogglesAllFive) {
+    const std::vector<QWidget*> windows{&App->ToolsWindow(), &App->PenWindow(), &App->ColorWindow(),
+                                        &App->LayerWindow(), &Preview()};
+    const auto shown = [&windows] {
+        int n = 0;
+        for (QWidget* w : windows) n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(shown(), 5);
+    AppRig::Activate(App->LayerWindow());
+    Clock.Advance(1000);
+    QTest::keyClick(&App->LayerWindow(), Qt::Key_Tab);
+    EXPECT_EQ(shown(), 0);
+    Preview().show();
+    AppRig::Activate(Preview());
+    Clock.Advance(1000);
+    QTest::keyClick(&Preview(), Qt::Key_Tab);
+    EXPECT_EQ(shown(), 5);
 }
 
 TEST_F(ToolWindowLinks, LanguageItemsRenameEveryToolWindow) {
