@@ -79,6 +79,12 @@ void TMainRules::WindowOpened(TDrawWindow& window) {
 
 void TMainRules::WindowActivated(TDrawWindow* window) {
     FActive = LinkOf(window);
+    // No tick follows without a window: the brush and colour windows show
+    // no document (scale 1, white paper) at once.
+    if (window == nullptr) {
+        FToolWindows.BrushRedraw(FApp.Stroke(), false);
+        FToolWindows.ColorRedraw(FApp.Stroke().Color);
+    }
 }
 
 void TMainRules::WindowClosing(TDrawWindow& window) {

@@ -144,14 +144,22 @@ TEST_F(ToolWindowLinks, TheWindowChangeLeavesTheColourWindowsCursorWhereItWas) {
 }
 
 TEST_F(ToolWindowLinks, ClosingADocumentWindowClearsThePreviewAndTheList) {
-    TDrawWindow* a = Open("a", 200, 150, 2);
+    App->Stroke().SetWidth(10);
+    TDrawWindow* a = Open("a", 200, 150, 2, 0x336699);
+    a->ZoomInAt(false, 100, 75);
+    a->ZoomInAt(false, 100, 75);
     Tick();
+    ASSERT_EQ(Swatch(), Rgb(0x336699));
+    ASSERT_EQ(BrushFace(SizeProbe), DiscGrey);
     ASSERT_NE(PreviewClient(), Rgb(PreviewEmptyColor));
     ASSERT_NE(ListRow(25), Rgb(0x808080));
     Dispose(a);
     EXPECT_EQ(Main().ActiveChild(), nullptr);
     EXPECT_EQ(PreviewClient(), Rgb(PreviewEmptyColor));
     EXPECT_EQ(ListRow(25), Rgb(0x808080));
+    // Without a document the swatch is white and the brush shown at 100 %.
+    EXPECT_EQ(Swatch(), Rgb(0xFFFFFF));
+    EXPECT_EQ(BrushFace(SizeProbe), PreviewGround);
     Tick();
     EXPECT_EQ(PreviewClient(), Rgb(PreviewEmptyColor));
 }
