@@ -92,11 +92,6 @@ void TVLMainLogic::SelectLanguage(uint8_t language) {
     FShell.ApplyLanguage(FJapaneseChecked ? LangJapanese : LangEnglish);
 }
 
-void TVLMainLogic::LanguageItemClick(uint8_t language) {
-    SelectLanguage(language);
-    FShell.SelectBrushTool(FStroke.Kind);
-}
-
 bool TVLMainLogic::ConfirmClose() {
     if (FShell.DocumentWindowCount() == 0) return true;
     return FBoxes.Question(FTexts.Texts().MsgQuitConfirm);

@@ -73,11 +73,8 @@ public:
     // The hand-over itself: caption "OK" and the file opened by its extension.
     void WMCopyData(const std::string& path);
 
-    // Check marks and texts of a language.
+    // The language items: check marks and texts.
     void SelectLanguage(uint8_t language);
-    // A language item: the language selected, then the brush's tool column
-    // selected again, so the brush window's caption takes the new texts.
-    void LanguageItemClick(uint8_t language);
     bool JapaneseChecked() const { return FJapaneseChecked; }
 
     void ToggleEventWait() { FEventWait = !FEventWait; }

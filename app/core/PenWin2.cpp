@@ -187,8 +187,10 @@ TPenWindowCore::TPenWindowCore(TStroke& current, TSettingsStore& settings, TLoca
       EnvBar(art.SizeBar2Image.GetDC(), ShortBarWidth, BarHeight, art.BarPosImage.GetDC(),
              KnobWidth, KnobHeight, 125, 50, ArrowMargin, KnobOffset) {
     if (texts.Applied()) FCaptionPrefix = texts.Caption(TCaptionId::PenCaptionPrefix);
+    // The caption takes the new texts at once; the brush keeps its values.
     FLanguageHook = texts.AddHook(TTextSection::PenWindow, [this](const TLocalize& t, auto) {
         FCaptionPrefix = t.Caption(TCaptionId::PenCaptionPrefix);
+        UpdateCaption(FCurrent);
     });
     // The first fade starts from a face that was drawn.
     Compose(FCurrent);

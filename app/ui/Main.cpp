@@ -194,8 +194,8 @@ void TVLMain::DefineCommands() {
     // File1Click: the items follow the active document whenever the menu opens.
     connect(Menu("File1"), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     FCommands.Define("EventWaitItem", [this] { FLogic.ToggleEventWait(); });
-    FCommands.Define("JapaneseItem", [this] { FLogic.LanguageItemClick(LangJapanese); });
-    FCommands.Define("EnglishItem", [this] { FLogic.LanguageItemClick(LangEnglish); });
+    FCommands.Define("JapaneseItem", [this] { FLogic.SelectLanguage(LangJapanese); });
+    FCommands.Define("EnglishItem", [this] { FLogic.SelectLanguage(LangEnglish); });
     FCommands.Define("N24", [this] { FApp.EzHelpWindow().show(); });
     FCommands.Define("FileNewItem", [this] { FNewWindow->Execute(); });
     DefineEditCommands();

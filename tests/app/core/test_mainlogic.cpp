@@ -130,15 +130,6 @@ TEST_F(MainLogic, TheStoredLanguageGoesFirst) {
     EXPECT_EQ(Shell.Calls.front(), "language 0");
 }
 
-TEST_F(MainLogic, LanguageItemsSelectTheBrushsToolAgain) {
-    Stroke.SetKind(bkWatercolor);
-    Logic.LanguageItemClick(LangEnglish);
-    Logic.LanguageItemClick(LangJapanese);
-    EXPECT_EQ(Shell.Calls, (std::vector<std::string>{"language 1", "brush tool 1", "language 0",
-                                                     "brush tool 1"}));
-    EXPECT_TRUE(Logic.JapaneseChecked());
-}
-
 TEST_F(MainLogic, HandOversWaitForTheFirstActivation) {
     Logic.ReceiveHandOver("/a/one.vmi");
     Logic.ReceiveHandOver("");

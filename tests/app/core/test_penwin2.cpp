@@ -694,8 +694,11 @@ TEST_F(PenWindow, ClicksChangeNothingWhileTheActiveWindowReplays) {
 TEST_F(PenWindow, CaptionPrefixFollowsTheLanguage) {
     SelectPen();
     EXPECT_EQ(Caption(), "BrushInfo : \"Pencil/Pen\"");
+    Current.SetWidth(37.0f);
     Texts.ApplyLanguage(LangJapanese);
     EXPECT_EQ(Window->CaptionPrefix(), "筆情報 : ");
+    EXPECT_EQ(Caption(), "筆情報 : 『鉛筆/ペン』");
+    EXPECT_EQ(Current.Width, 37.0f);
     Window->SelectTool(ColumnPen);
     Window->RedrawCurrent(true);
     EXPECT_EQ(Caption(), "筆情報 : 『鉛筆/ペン』");

@@ -162,9 +162,6 @@ TEST_F(PenWindowUi, HintsAsTooltips) {
 
 TEST_F(PenWindowUi, CaptionFollowsALanguageSwitch) {
     Texts.ApplyLanguage(LangJapanese);
-    // The language commands select the brush's tool again.
-    Window->Core().SelectTool(ColumnOfKind(Current.Kind));
-    Window->Core().RedrawCurrent(true);
     EXPECT_EQ(Title(), QString::fromUtf8("筆情報 : 『鉛筆/ペン』"));
     Click(128, 120);
     EXPECT_EQ(Title(), QString::fromUtf8("筆情報 : 最大筆幅  1.6[pixel]"));

@@ -329,7 +329,8 @@ TEST_F(ToolWindowLinks, TabFromTheLayerAndPreviewWindowsTogglesAllFive) {
 }
 
 TEST_F(ToolWindowLinks, LanguageItemsRenameEveryToolWindow) {
-    App->Stroke().SetKind(bkEraser);
+    App->PenWindow().Core().SelectTool(ColumnEraser);
+    App->Stroke().SetWidth(37.0f);
     Main().MenuItem("EnglishItem")->trigger();
     EXPECT_EQ(Preview().windowTitle(), QStringLiteral("Preview Window"));
     EXPECT_EQ(App->LayerWindow().windowTitle(), QStringLiteral("Layer Window"));
@@ -340,6 +341,7 @@ TEST_F(ToolWindowLinks, LanguageItemsRenameEveryToolWindow) {
     EXPECT_EQ(App->PenWindow().windowTitle(), QString::fromUtf8("筆情報 : 『消しゴム』"));
     EXPECT_EQ(Preview().windowTitle(), QString::fromUtf8("プレビュー表示"));
     EXPECT_EQ(App->Stroke().Kind, bkEraser);
+    EXPECT_EQ(App->Stroke().Width, 37.0f);
 }
 
 TEST_F(ToolWindowLinks, ALayerCommandRefreshesTheDocumentAndThePreview) {
