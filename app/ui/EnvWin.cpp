@@ -58,9 +58,12 @@ TEnvWindow::~TEnvWindow() {
     FValues.Save(FSettings);
 }
 
-bool TEnvWindow::Execute() {
+void TEnvWindow::Execute() {
     CentreOnScreen(*this);
-    return exec() == QDialog::Accepted;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TEnvWindow::FormActivate() {

@@ -26,18 +26,19 @@ public:
     // Writes all seven values, changed or not.
     ~TEnvWindow() override;
 
-    // File > preferences: centred on the screen, shown modally; true after OK.
-    bool Execute();
+    // File > preferences: centred on the screen and shown modally. Returns at
+    // once; OK and Cancel close it.
+    void Execute();
 
     // The quality every JPEG save uses.
     int32_t JpegQuality() const { return FValues.FJpegQuality; }
     const TPreferences& Values() const { return FValues; }
 
-    // Set by the main window. Recomposites the active document and paints it
-    // into its window; unset while there is no document window.
+    // Set by the application. Recomposites the active document and paints it
+    // into its window; does nothing while there is no document window.
     std::function<void()> RepaintActiveDocument;
-    // Closes the tablet context and opens it again with the rectangle; unset
-    // when there is no tablet.
+    // Closes the tablet context and opens it again with the rectangle; does
+    // nothing when there is no tablet.
     std::function<void(const TTabletCorrection&)> ReopenTablet;
 
     // Activation: the track bar shows the quality.

@@ -7,6 +7,7 @@
 #include "app/ui/ColorWin.h"
 #include "app/ui/Cursors.h"
 #include "app/ui/DrawWin.h"
+#include "app/ui/EnvWin.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/FileChooser.h"
 #include "app/ui/Hourglass.h"
@@ -168,6 +169,7 @@ void TVLMain::BuildMenus() {
 
 void TVLMain::DefineCommands() {
     FCommands.Define("FileExitItem", [this] { close(); });
+    FCommands.Define("EnvWinItem", [this] { FApp.EnvWindow().Execute(); });
     TFileCommands& files = *FFiles;
     FCommands.Define("FileOpenItem", [&files] { files.FileOpenItemClick(); });
     FCommands.Define(
@@ -568,7 +570,8 @@ void TVLMain::ReplayStarted() {
 }
 
 int32_t TVLMain::JpegQuality() const {
-    return FApp.Settings().Get(setting::JpegQuality);
+    return FApp.HasEnvWindow() ? FApp.EnvWindow().JpegQuality()
+                               : FApp.Settings().Get(setting::JpegQuality);
 }
 
 void TVLMain::FirstActivation() {

@@ -1,6 +1,7 @@
 #include "app/ui/MainRules.h"
 
 #include "app/ui/ColorWin.h"
+#include "app/ui/EnvWin.h"
 #include "app/ui/LayerWin.h"
 #include "app/ui/Main.h"
 #include "app/ui/PenWin2.h"
@@ -33,6 +34,12 @@ TMainRules::TMainRules(TVelmoraApp& app, TVLMain& main)
     services.BrushColorChanged = [this] { FToolWindows.ColorShow(FApp.Stroke().Color); };
     services.RedrawBrushWindow = [this] { FToolWindows.BrushRedraw(FApp.Stroke(), true); };
     main.ShortcutKeyDown = [this](const QKeyEvent& key) { KeyDown(key); };
+    // The rectangle goes to a context that does not use it.
+    app.EnvWindow().ReopenTablet = [this](const TTabletCorrection&) {
+        if (FWinTab.Available == 0) return;
+        FWinTab.CloseContext();
+        FWinTab.OpenContext(&FMain);
+    };
     // Made while the application is already active: no activation will come.
     if (AppActive()) {
         FWinTab.OpenContext(&FMain);
@@ -46,6 +53,7 @@ TMainRules::~TMainRules() {
     services.BrushColorChanged = nullptr;
     services.RedrawBrushWindow = nullptr;
     FMain.ShortcutKeyDown = nullptr;
+    FApp.EnvWindow().ReopenTablet = nullptr;
     FDriver.SetDrive(TTickDrive::Off);
     FWinTab.CloseContext();
 }

@@ -3,6 +3,7 @@
 #include "app/core/Folders.h"
 #include "app/ui/ColorWin.h"
 #include "app/ui/Cursors.h"
+#include "app/ui/EnvWin.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/LayerWin.h"
 #include "app/ui/LobbyNotices.h"
@@ -34,6 +35,7 @@ TVelmoraApp::~TVelmoraApp() {
     FRules.reset();
     FTools.reset();
     FEzHelp.reset();
+    FEnv.reset();
     FPreview.reset();
     FLayer.reset();
     FColor.reset();
@@ -67,6 +69,10 @@ void TVelmoraApp::CreateWindows() {
                                             Screen(), keyDown);
     FPreview =
         std::make_unique<TPreviewWindow>(FMain->PanelHost(), Screen(), FSettings, FTexts, keyDown);
+    FEnv = std::make_unique<TEnvWindow>(FTexts, FSettings);
+    FEnv->RepaintActiveDocument = [this] {
+        if (IFileDocWindow* active = FMain->ActiveDocument()) active->RecompositeAll();
+    };
     FEzHelp = std::make_unique<TEzHelpWindow>(FTexts);
     // Just below the preview window where it stands now.
     const auto previewFrame = [this] { return FPreview->frameGeometry(); };

@@ -22,6 +22,7 @@ class IScreenMetrics;
 class ISettings;
 class TColorWindow;
 class TCursors;
+class TEnvWindow;
 class TEzHelpWindow;
 class TLobbyNoticePoster;
 class TLayerWindow;
@@ -77,6 +78,8 @@ public:
     TColorWindow& ColorWindow() { return *FColor; }
     TLayerWindow& LayerWindow() { return *FLayer; }
     TPreviewWindow& PreviewWindow() { return *FPreview; }
+    TEnvWindow& EnvWindow() { return *FEnv; }
+    bool HasEnvWindow() const { return FEnv != nullptr; }
     TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
     TToolsWindow& ToolsWindow() { return *FTools; }
     // The update loop, the pen input, the shortcuts and the tablet; none
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<TColorWindow> FColor;
     std::unique_ptr<TLayerWindow> FLayer;
     std::unique_ptr<TPreviewWindow> FPreview;
+    std::unique_ptr<TEnvWindow> FEnv;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
     std::unique_ptr<TToolsWindow> FTools;
     std::unique_ptr<TMainRules> FRules;

@@ -5,7 +5,9 @@
 #include "app/core/FakeMessageBoxes.h"
 #include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
+#include "app/ui/EnvWin.h"
 #include "app/ui/Main.h"
+#include "app/ui/MainRules.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Paper.h"
 #include "platform/FakeClock.h"
@@ -14,13 +16,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 using namespace velmora;
 
@@ -56,6 +62,32 @@ protected:
     }
 
     TVLMain& Main() { return App->MainWindow(); }
+    TEnvWindow& Env() { return App->EnvWindow(); }
+    // File > preferences, the slider at quality, then OK or Cancel.
+    void Preferences(int quality, bool ok) {
+        Main().MenuItem("EnvWinItem")->trigger();
+        ASSERT_TRUE(Env().isVisible());
+        Env().TrackBarJpeg->setValue(quality);
+        QTest::mouseClick(ok ? Env().BitBtn1 : Env().BitBtn2, Qt::LeftButton);
+        ASSERT_FALSE(Env().isVisible());
+    }
+    // Save as to the name; the file's bytes.
+    test::Bytes SaveAs(const std::string& name) {
+        Chooser.Answer(Path(name), 3);
+        Main().MenuItem("FileSaveAsItem")->trigger();
+        return Read(Path(name));
+    }
+    // The active document's composite as JPEG at the quality.
+    test::Bytes Jpeg(int32_t quality) {
+        const std::string path = Path("q" + std::to_string(quality) + ".jpg");
+        EXPECT_TRUE(Main().ActiveChild()->Session().FPaper.Composite.SaveJPEG(path, quality));
+        return Read(path);
+    }
+    int32_t Stored(const char* name) const {
+        int32_t v = -1;
+        EXPECT_TRUE(Raw.ReadInt(ProductKey, name, v)) << name;
+        return v;
+    }
     bool Enabled(const char* id) {
         // The File menu's items follow the document when it opens.
         emit Main().Menu("File1")->aboutToShow();
@@ -173,4 +205,72 @@ TEST_F(FileMenu, RecoveredDocumentIsRenamedUntitled) {
     TDrawWindow* w = Main().ActiveChild();
     EXPECT_EQ(w->Session().FPaper.Name, "NONAME");
     EXPECT_EQ(w->windowTitle().toStdString(), w->Session().FPaper.GetTitle());
+}
+
+TEST_F(FileMenu, PreferencesShowModallyAndReturnAtOnce) {
+    ASSERT_TRUE(Main().MenuItem("EnvWinItem")->isEnabled());
+    Main().MenuItem("EnvWinItem")->trigger();
+    // Back here with the dialog up: no loop of its own runs.
+    ASSERT_TRUE(Env().isVisible());
+    EXPECT_TRUE(Env().isModal());
+    EXPECT_EQ(Env().windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(Env().Label2->text(), QStringLiteral("[80%]"));
+    EXPECT_EQ(Env().TrackBarJpeg->value(), 80);
+    QTest::mouseClick(Env().BitBtn2, Qt::LeftButton);
+    EXPECT_FALSE(Env().isVisible());
+}
+
+TEST_F(FileMenu, PreferencesOkSetsTheQualityOfJpegSaves) {
+    ASSERT_TRUE(App->FileOpener(MakeDocument("a.vmi")));
+    Main().ActiveChild()->Session().FPaper.Layers->SetPaperColor(0x3070B0);
+    Main().ActiveChild()->RecompositeAll();
+    const test::Bytes at80 = Jpeg(80), at55 = Jpeg(55);
+    ASSERT_NE(at80, at55);
+    EXPECT_EQ(SaveAs("first.jpg"), at80);
+    Preferences(55, true);
+    EXPECT_EQ(Env().JpegQuality(), 55);
+    EXPECT_EQ(SaveAs("second.jpg"), at55);
+    Preferences(20, false);
+    EXPECT_EQ(SaveAs("third.jpg"), at55);
+    Main().MenuItem("EnvWinItem")->trigger();
+    EXPECT_EQ(Env().TrackBarJpeg->value(), 55);
+    QTest::mouseClick(Env().BitBtn2, Qt::LeftButton);
+}
+
+TEST_F(FileMenu, PreferencesOkRepaintsTheActiveDocument) {
+    ASSERT_TRUE(App->FileOpener(MakeDocument("a.vmi")));
+    TDrawWindow* w = Main().ActiveChild();
+    QCoreApplication::processEvents();
+    const QImage& image = w->FormCanvas->Image();
+    ASSERT_EQ(image.pixel(40, 40) & 0xFFFFFF, 0xFFFFFFu);
+    // Changed behind the window's back: shown only after a repaint.
+    w->Session().FPaper.Layers->SetPaperColor(0x20A040);
+    Preferences(80, false);
+    EXPECT_EQ(image.pixel(40, 40) & 0xFFFFFF, 0xFFFFFFu);
+    Preferences(80, true);
+    EXPECT_EQ(image.pixel(40, 40) & 0xFFFFFF, 0x20A040u);
+}
+
+TEST_F(FileMenu, PreferencesOkReopensTheTabletContextWhenThereIsATablet) {
+    TWinTab32& tablet = App->Rules()->WinTab();
+    ASSERT_EQ(tablet.Available, 0);
+    Preferences(70, true);
+    EXPECT_EQ(tablet.Context, 0);
+    tablet.DeviceSeen();
+    tablet.CloseContext();
+    Preferences(70, true);
+    EXPECT_EQ(tablet.Context, 1);
+    EXPECT_EQ(tablet.OwnerWindow, static_cast<const void*>(&Main()));
+}
+
+TEST_F(FileMenu, AllSevenPreferencesAreWrittenAtTheEnd) {
+    EXPECT_FALSE(Raw.ValueExists(ProductKey, "JpegQuality"));
+    Preferences(42, true);
+    EXPECT_FALSE(Raw.ValueExists(ProductKey, "JpegQuality"));
+    App.reset();
+    const std::vector<std::pair<const char*, int32_t>> stored{
+        {"GridWidth", 25},           {"JpegQuality", 42},   {"TabletCorrect", 0},
+        {"TabletCorrectX", 0},       {"TabletCorrectY", 0}, {"TabletCorrectWidth", 100},
+        {"TabletCorrectHeight", 100}};
+    for (const auto& [name, value] : stored) EXPECT_EQ(Stored(name), value) << name;
 }
