@@ -59,9 +59,10 @@ TEnvWindow::~TEnvWindow() {
 }
 
 void TEnvWindow::Execute() {
-    CentreOnScreen(*this);
     setWindowModality(Qt::ApplicationModal);
     show();
+    // Once shown, the frame is known where the platform tells it.
+    CentreOnScreen(*this);
     raise();
     activateWindow();
 }

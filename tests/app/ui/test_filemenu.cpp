@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
@@ -37,6 +38,11 @@ protected:
     void SetUp() override {
         TempFolder::SetUp();
         Boxes.DefaultAnswer = true;
+        Start();
+    }
+    // A run of the program over the settings as they are.
+    void Start() {
+        App.reset();
         const TAppServices services{Raw,      Boxes, Clock, Screen,  Path("data"), "/opt/v/velmora",
                                     "/opt/v", {},    {},    &Chooser};
         App = std::make_unique<TVelmoraApp>(services);
@@ -216,8 +222,25 @@ TEST_F(FileMenu, PreferencesShowModallyAndReturnAtOnce) {
     EXPECT_EQ(Env().windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(Env().Label2->text(), QStringLiteral("[80%]"));
     EXPECT_EQ(Env().TrackBarJpeg->value(), 80);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = Env().frameGeometry();
+    EXPECT_EQ(frame.x(), area.x() + area.width() / 2 - frame.width() / 2);
+    EXPECT_EQ(frame.y(), area.y() + area.height() / 2 - frame.height() / 2);
     QTest::mouseClick(Env().BitBtn2, Qt::LeftButton);
     EXPECT_FALSE(Env().isVisible());
+}
+
+TEST_F(FileMenu, StoredJpegQualityIsShownAndUsed) {
+    // Between two runs: the first writes its values as it ends.
+    App.reset();
+    Raw.WriteInt(ProductKey, "JpegQuality", 30);
+    Start();
+    ASSERT_TRUE(App->FileOpener(MakeDocument("a.vmi")));
+    EXPECT_EQ(SaveAs("stored.jpg"), Jpeg(30));
+    Main().MenuItem("EnvWinItem")->trigger();
+    EXPECT_EQ(Env().Label2->text(), QStringLiteral("[30%]"));
+    EXPECT_EQ(Env().TrackBarJpeg->value(), 30);
+    QTest::mouseClick(Env().BitBtn2, Qt::LeftButton);
 }
 
 TEST_F(FileMenu, PreferencesOkSetsTheQualityOfJpegSaves) {
