@@ -8,8 +8,6 @@
 //     the composite, shown at screen point (X, Y), differs from its paper
 //     along the drag from screen point (X0, Y0) towards (X1, Y1) and nowhere
 //     far from it.
-//   velmora_e2e_picture same A.png B.png X Y WIDTH HEIGHT
-//     the two screenshots agree in that rectangle.
 //   velmora_e2e_picture shows SHOT.png X Y WIDTH HEIGHT
 //     at least half the rectangle lies on the screen, showing more than one
 //     colour.
@@ -138,17 +136,6 @@ int Stroke(const std::string& path, int x, int y, int sx0, int sy0, int sx1, int
     return missing == 0 && stray == 0 ? 0 : 1;
 }
 
-int Same(const std::string& a, const std::string& b, int x, int y, int w, int h) {
-    const QImage one = Shot(a), two = Shot(b);
-    if (one.isNull() || two.isNull()) return Fail("not a picture", one.isNull() ? a : b);
-    int differ = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) differ += Rgb(one.pixel(i, j)) != Rgb(two.pixel(i, j));
-    if (differ == 0) return 0;
-    std::fprintf(stderr, "%d pixels differ in %dx%d+%d+%d\n", differ, w, h, x, y);
-    return 1;
-}
-
 int Shows(const std::string& path, int x, int y, int w, int h) {
     const QImage shot = Shot(path);
     if (shot.isNull()) return Fail("not a picture", path);
@@ -208,7 +195,7 @@ int Replay(const std::string& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: velmora_e2e_picture new|find|stroke|same|shows|replay ...\n");
+    std::fprintf(stderr, "usage: velmora_e2e_picture new|find|stroke|shows|replay ...\n");
     return 2;
 }
 
@@ -222,7 +209,6 @@ int main(int argc, char** argv) {
     if (command == "find" && argc == 4) return Find(argv[2], argv[3]);
     if (command == "stroke" && argc == 9)
         return Stroke(argv[2], n(3), n(4), n(5), n(6), n(7), n(8));
-    if (command == "same" && argc == 8) return Same(argv[2], argv[3], n(4), n(5), n(6), n(7));
     if (command == "shows" && argc == 7) return Shows(argv[2], n(3), n(4), n(5), n(6));
     if (command == "replay" && argc == 3) return Replay(argv[2]);
     return Usage();

@@ -54,14 +54,31 @@ wm_up() {
     xdotool get_desktop >/dev/null 2>&1
 }
 
-# display_begin WIDTH HEIGHT: Xvfb on a free display number, and openbox.
-display_begin() {
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
-    PIDS="$PIDS $!"
-    poll 20 test -s "$WORK/display" || fail "Xvfb did not start"
+# Xvfb runs and takes connections on the display it wrote.
+display_ready() {
+    kill -0 "$XVFB" 2>/dev/null || return 1
+    [ -s "$WORK/display" ] || return 1
     DISPLAY=":$(cat "$WORK/display")"
     export DISPLAY
+    xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
+# display_begin WIDTH HEIGHT: Xvfb on a free display number, and openbox.
+# Servers starting at the same moment may race for a number: a start that
+# does not come up is tried again.
+display_begin() {
+    tries=0
+    while :; do
+        tries=$((tries + 1))
+        rm -f "$WORK/display"
+        Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$WORK/display" \
+            >>"$WORK/xvfb.log" 2>&1 &
+        XVFB=$!
+        poll 20 display_ready && break
+        kill "$XVFB" 2>/dev/null || true
+        [ "$tries" -lt 3 ] || fail "Xvfb did not start"
+    done
+    PIDS="$PIDS $XVFB"
     openbox >"$WORK/openbox.log" 2>&1 &
     PIDS="$PIDS $!"
     poll 20 wm_up || fail "openbox did not start"

@@ -3,9 +3,10 @@
 # manager and empty settings, data and runtime folders: Velmora starts with a
 # small document on its command line, a drag across the document window
 # paints a stroke, Ctrl+S saves it (no file dialog: the document has its
-# name), Ctrl+Q ends the program. Started again with the file it shows the
-# same pixels at the same place, the stroke where the drag went; the file's
-# events, replayed into a new document, give the composite of its layers.
+# name) and the window shows exactly the saved picture, Ctrl+Q ends the
+# program. Started again with the file it shows that picture at the same
+# place, the stroke where the drag went; the file's events, replayed into a
+# new document, give the composite of its layers.
 #   sh stroke_check.sh PROGRAM PICTURE OUTPUT
 # PROGRAM: the built velmora; PICTURE: velmora_e2e_picture; OUTPUT: where the
 # screenshots stay.
@@ -67,8 +68,7 @@ xdotool "$@" mouseup 1
 # The stroke shows: the blank picture is gone from its place.
 stroke_shown() {
     scrot -o "$OUT/drawn.png" || return 1
-    ! "$PICTURE" find "$DOC" "$OUT/drawn.png" >/dev/null 2>&1 &&
-        "$PICTURE" shows "$OUT/drawn.png" "$CX" "$CY" "$W" "$H" 2>/dev/null
+    ! "$PICTURE" find "$DOC" "$OUT/drawn.png" >/dev/null 2>&1
 }
 poll 30 stroke_shown || fail "no stroke in $OUT/drawn.png"
 
@@ -77,12 +77,13 @@ timeout 10 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers ctrl+s
 answer_box 30
 [ "$(cksum <"$DOC")" != "$before" ] || fail "Ctrl+S did not write $DOC"
+# What the file holds is what the window shows, where it was drawn.
+poll 30 document_shown "$OUT/drawn.png" || fail "the saved picture is not the one in $OUT/drawn.png"
+[ "$CX,$CY" = "$FIRST" ] || fail "the saved picture shows at $CX,$CY, drawn at $FIRST"
 velmora_quit 40
 
 open_document run2.log reopened.png
-[ "$CX,$CY" = "$FIRST" ] || fail "the document shows at $CX,$CY, first at $FIRST"
-"$PICTURE" same "$OUT/drawn.png" "$OUT/reopened.png" "$CX" "$CY" "$W" "$H" ||
-    fail "the reopened document differs from the drawn one"
+[ "$CX,$CY" = "$FIRST" ] || fail "the reopened picture shows at $CX,$CY, drawn at $FIRST"
 "$PICTURE" stroke "$DOC" "$CX" "$CY" "$X0" "$Y0" "$X1" "$Y1" ||
     fail "the stroke is not where the drag went"
 "$PICTURE" replay "$DOC" || fail "the replayed events differ from the layers"
