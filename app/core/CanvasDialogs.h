@@ -112,7 +112,8 @@ public:
     // null when none could be made.
     virtual TDocSession* CreateDocument() = 0;
     // The new document got its canvas: placed like every new document window,
-    // fitted, view refreshed, scroll bars centred, preview rebuilt, caption.
+    // fitted, scroll bars centred, the picture painted there, preview rebuilt,
+    // caption.
     virtual void ShowNewDocument(TDocSession& session) = 0;
     // The canvas of the active document changed size: caption; a window in
     // the normal state fitted to the image and moved to (0, 0); recomposite,

@@ -28,6 +28,8 @@ void TDocumentCanvasHost::ShowNewDocument(TDocSession& session) {
     if (window == nullptr) return;
     FitToImage(*window);
     PlaceNewWindow(FHost, *window);
+    // The bars moved without a repaint: the picture shows at their place.
+    window->RecompositeAll();
     window->SetCaption(session.FPaper.GetTitle());
 }
 

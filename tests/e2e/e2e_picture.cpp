@@ -4,6 +4,8 @@
 //   velmora_e2e_picture find FILE.vmi SHOT.png
 //     prints "X Y", where the document's composite shows unscaled in the
 //     screenshot, framed by the margin colour; exit 1 when it shows nowhere.
+//   velmora_e2e_picture blank WIDTH HEIGHT SHOT.png
+//     the same for a new document of that size.
 //   velmora_e2e_picture stroke FILE.vmi X Y X0 Y0 X1 Y1
 //     the composite, shown at screen point (X, Y), differs from its paper
 //     along the drag from screen point (X0, Y0) towards (X1, Y1) and nowhere
@@ -79,20 +81,31 @@ int New(const std::string& path, int w, int h) {
     return paper.SaveToFile(path, record) == TDocSaveStatus::Saved ? 0 : Fail("not written", path);
 }
 
-int Find(const std::string& path, const std::string& shotPath) {
-    TPaper paper;
-    TEventPacket record;
-    if (!Load(path, paper, record)) return Fail("not a document", path);
+// Prints where the picture shows in the shot.
+int Find(const TTC& picture, const std::string& shotPath) {
     const QImage shot = Shot(shotPath);
     if (shot.isNull()) return Fail("not a picture", shotPath);
-    const TTC& picture = paper.Composite;
     for (int y = 1; y + picture.Height < shot.height(); ++y)
         for (int x = 1; x + picture.Width < shot.width(); ++x)
             if (ShowsAt(picture, shot, x, y)) {
                 std::printf("%d %d\n", x, y);
                 return 0;
             }
-    return Fail("the document shows nowhere", shotPath);
+    return Fail("the picture shows nowhere", shotPath);
+}
+
+int Find(const std::string& path, const std::string& shotPath) {
+    TPaper paper;
+    TEventPacket record;
+    if (!Load(path, paper, record)) return Fail("not a document", path);
+    return Find(paper.Composite, shotPath);
+}
+
+int FindNew(int w, int h, const std::string& shotPath) {
+    TPaper paper;
+    if (!paper.NewCanvas("NONAME", w, h)) return Fail("size refused", shotPath);
+    paper.Recomposite();
+    return Find(paper.Composite, shotPath);
 }
 
 // Distance from (x, y) to the segment.
@@ -195,7 +208,7 @@ int Replay(const std::string& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: velmora_e2e_picture new|find|stroke|shows|replay ...\n");
+    std::fprintf(stderr, "usage: velmora_e2e_picture new|find|blank|stroke|shows|replay ...\n");
     return 2;
 }
 
@@ -207,6 +220,7 @@ int main(int argc, char** argv) {
     const auto n = [argv](int i) { return std::atoi(argv[i]); };
     if (command == "new" && argc == 5) return New(argv[2], n(3), n(4));
     if (command == "find" && argc == 4) return Find(argv[2], argv[3]);
+    if (command == "blank" && argc == 5) return FindNew(n(2), n(3), argv[4]);
     if (command == "stroke" && argc == 9)
         return Stroke(argv[2], n(3), n(4), n(5), n(6), n(7), n(8));
     if (command == "shows" && argc == 7) return Shows(argv[2], n(3), n(4), n(5), n(6));

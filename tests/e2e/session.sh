@@ -125,6 +125,17 @@ window_matching() {
 # program's.
 PALETTE='^(velmora)?$'
 
+# The tool windows that stand where document windows open (the preview,
+# the layer list and the palette below the preview) go to the right of the
+# screen; status 1 while one of them is not up.
+tools_aside() {
+    for name in '^プレビュー表示$' '^レイヤ' "$PALETTE"; do
+        wid=$(window_matching "$name")
+        [ -n "$wid" ] || return 1
+        xdotool windowmove "$wid" 900 40 || return 1
+    done
+}
+
 main_window_up() {
     kill -0 "$VPID" 2>/dev/null || fail "Velmora ended early"
     MAIN=$(window_named "$TITLE_MAIN")

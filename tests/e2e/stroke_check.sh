@@ -22,16 +22,6 @@ H=120
 DOC="$WORK/stroke.vmi"
 "$PICTURE" new "$DOC" "$W" "$H" || fail "cannot make $DOC"
 
-# The tool windows that stand where the document window opens go to the
-# right of the screen.
-clear_document_area() {
-    for name in '^プレビュー表示$' '^レイヤ' "$PALETTE"; do
-        wid=$(window_matching "$name")
-        [ -n "$wid" ] || return 1
-        xdotool windowmove "$wid" 900 40 || return 1
-    done
-}
-
 # CX CY: where the document's picture shows unscaled on the screen.
 document_shown() {
     scrot -o "$1" || return 1
@@ -44,7 +34,7 @@ document_shown() {
 open_document() {
     velmora_begin "$PROGRAM" "$1" "$DOC"
     velmora_main 120
-    poll 30 clear_document_area || fail "the tool windows do not show"
+    poll 30 tools_aside || fail "the tool windows do not show"
     poll 30 document_shown "$OUT/$2" || fail "the document does not show in $OUT/$2"
 }
 

@@ -198,6 +198,7 @@ TEST(CanvasHost, ANewDocumentIsPlacedFittedAndNamed) {
     EXPECT_EQ(w.ClientH, 280);
     EXPECT_EQ(w.Caption, session->FPaper.GetTitle());
     EXPECT_EQ(w.HBar, CentredBarPosition(1000, 300));
+    EXPECT_EQ(w.Recomposites, 1);
     EXPECT_EQ(host.Previews, 1);
 }
 
