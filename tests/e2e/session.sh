@@ -7,7 +7,8 @@ TITLE_MAIN='Velmora1.1 - b68'
 TITLE_BOX='Velmora1.1'
 
 # session_begin OUT: checks the tools, makes WORK with empty settings, data
-# and runtime folders; OUT keeps the screenshots and, on failure, the logs.
+# and runtime folders; OUT keeps the screenshots, and a failure prints the
+# logs.
 session_begin() {
     OUT=$1
     for tool in Xvfb openbox xdotool scrot; do

@@ -50,7 +50,8 @@ timeout 10 xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
 set -- mousemove --sync "$X0" "$Y0" mousedown 1
 i=1
 while [ "$i" -le 20 ]; do
-    set -- "$@" sleep 0.02 mousemove --sync $((X0 + (X1 - X0) * i / 20)) $((Y0 + (Y1 - Y0) * i / 20))
+    set -- "$@" sleep 0.02 mousemove --sync \
+        $((X0 + (X1 - X0) * i / 20)) $((Y0 + (Y1 - Y0) * i / 20))
     i=$((i + 1))
 done
 xdotool "$@" mouseup 1
