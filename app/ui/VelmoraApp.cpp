@@ -9,12 +9,14 @@
 #include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
 #include "app/ui/MainRules.h"
+#include "app/ui/NetApp.h"
 #include "app/ui/PenWin2.h"
 #include "app/ui/PreviewWin.h"
 #include "app/ui/QtCursorPos.h"
 #include "app/ui/QtKeyState.h"
 #include "app/ui/ToolsWin.h"
 #include "engine/Stroke.h"
+#include "net/QtNetDriver.h"
 
 #include <filesystem>
 
@@ -32,6 +34,7 @@ TVelmoraApp::~TVelmoraApp() {
         FMain->DestroyDocumentWindows();
         FMain->DrawServices().Tools = nullptr;
     }
+    FNet.reset();
     FRules.reset();
     FTools.reset();
     FEzHelp.reset();
@@ -77,6 +80,8 @@ void TVelmoraApp::CreateWindows() {
     // Just below the preview window where it stands now.
     const auto previewFrame = [this] { return FPreview->frameGeometry(); };
     FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame, keyDown);
+    FNet =
+        std::make_unique<TNetApp>(*this, *FMain, [] { return std::make_unique<TQtNetDriver>(); });
     FPen->OnShortcutKey = keyDown;
     FColor->OnShortcutKey = keyDown;
     FMain->DrawServices().Tools = &FTools->ToolMode();

@@ -27,6 +27,7 @@ class TEzHelpWindow;
 class TLobbyNoticePoster;
 class TLayerWindow;
 class TMainRules;
+class TNetApp;
 class TPenWindow2;
 class TPreviewWindow;
 class TQtCursorPos;
@@ -59,7 +60,8 @@ class TVelmoraApp {
 public:
     // Needs the QApplication.
     explicit TVelmoraApp(const TAppServices& services);
-    // Document windows first, then the main window's rules, the tool windows
+    // Document windows first, then the network session and its windows, the
+    // main window's rules, the tool windows
     // (which write their settings), the main window, the brush; after a
     // normal close the autosave file goes last.
     ~TVelmoraApp();
@@ -82,6 +84,9 @@ public:
     bool HasEnvWindow() const { return FEnv != nullptr; }
     TEzHelpWindow& EzHelpWindow() { return *FEzHelp; }
     TToolsWindow& ToolsWindow() { return *FTools; }
+    // The network session with the chat and network windows; none before
+    // every window exists.
+    TNetApp* Net() { return FNet.get(); }
     // The update loop, the pen input, the shortcuts and the tablet; none
     // before every window exists.
     TMainRules* Rules() { return FRules.get(); }
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<TEnvWindow> FEnv;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
     std::unique_ptr<TToolsWindow> FTools;
+    std::unique_ptr<TNetApp> FNet;
     std::unique_ptr<TMainRules> FRules;
     bool FClosedNormally = false;
 };

@@ -44,6 +44,11 @@ public:
         Collect();
         return FProcess.state() == QProcess::NotRunning ? FProcess.exitCode() : -1;
     }
+    // One line on the copy's input.
+    void Tell(const std::string& line) {
+        FProcess.write(QByteArray::fromStdString(line + "\n"));
+        FProcess.waitForBytesWritten(WaitMs);
+    }
     void Kill() {
         if (FProcess.state() == QProcess::NotRunning) return;
         FProcess.kill();
@@ -150,9 +155,20 @@ TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
     ASSERT_TRUE(Join(*second, secondFolders, "second", "lobby"));
     ASSERT_TRUE(second->WaitFor("phase 2"));
 
+    // One layout in all three copies, each on its own first layer.
+    EXPECT_TRUE(host->WaitFor("document 600 600 layers 6 own 0 active 0"));
+    EXPECT_TRUE(first->WaitFor("document 600 600 layers 6 own 1 active 2"));
+    EXPECT_TRUE(second->WaitFor("document 600 600 layers 6 own 2 active 4"));
+    // A chat line of a member reaches the host and the other member.
+    first->Tell("chat こんにちは");
+    EXPECT_TRUE(first->WaitFor("chat [first] こんにちは"));
+    EXPECT_TRUE(host->WaitFor("chat [first] こんにちは"));
+    EXPECT_TRUE(second->WaitFor("chat [first] こんにちは"));
+
     ASSERT_TRUE(WaitNotices(*lobby, 2));
     first->Kill();
     ASSERT_TRUE(WaitNotices(*lobby, 3));
+    EXPECT_TRUE(host->WaitFor("chat <first が退室 : 現在2人>"));
 
     // A joiner with a wrong password is taken up, refused, and leaves.
     const TCopyFolders wrongFolders = Folders("wrong");
