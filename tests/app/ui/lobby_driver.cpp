@@ -4,7 +4,10 @@
 // layers N own M active A" when a shared document is in the session, "chat
 // TEXT" for each line its chat window gains and "notice $60N" for each notice
 // it posts to the lobby (delivered or dropped). A line "chat TEXT" on its
-// input sends TEXT as the chat window's Enter does.
+// input sends TEXT as the chat window's Enter does; "close" destroys the
+// shared document window, as its close does once the question is answered.
+// Every dialog or box that comes up modally is cancelled.
+#include "app/ui/DrawWin.h"
 #include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
 #include "app/ui/NetApp.h"
@@ -13,7 +16,8 @@
 #include "engine/Paper.h"
 #include "net/ui/ChatWin.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +50,12 @@ public:
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [this] { Poll(); });
         poll->start(10);
+        auto* dismiss = new QTimer(this);
+        connect(dismiss, &QTimer::timeout, this, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        dismiss->start(20);
         auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
         connect(input, &QSocketNotifier::activated, this, [this, input] {
             if (!ReadCommand()) input->setEnabled(false);
@@ -98,6 +108,9 @@ private:
                 edit.setText(QString::fromStdString(line.substr(5)));
                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                 QCoreApplication::sendEvent(&edit, &enter);
+            } else if (line == "close") {
+                for (TDrawWindow* window : FMain.DocumentWindows())
+                    if (window->Session().FPaper.NetState == nsNetworking) delete window;
             }
         }
         return true;
