@@ -2,6 +2,11 @@
 // record, the chat and network windows, the lobby's launch, the Network menu,
 // and what the network windows ask of the application (the shared document
 // window, the update loop, the lobby's notices).
+//
+// The close of a networked document window reaches the session through
+// Session(), Controller() and View(), and this object as the application
+// whose PostLobbyNotice tells the lobby; the event exchange takes the shared
+// window up in OnSharedDocument.
 #pragma once
 
 #include "app/core/NetDocument.h"
