@@ -382,3 +382,31 @@ TEST_F(NetApp, LobbyLaunchThatStopsLeavesTheNetworkWindowShown) {
     EXPECT_EQ(Main().DocumentWindowCount(), 0);
     ASSERT_EQ(Boxes.Count(TBoxKind::Error), 1);
 }
+
+TEST_F(NetApp, LobbyLaunchJoinsAsAMemberAndKeepsItsNameAndAddress) {
+    Peers.push_back(std::make_unique<TPeer>());
+    TServerStart server;
+    server.Port = Port;
+    server.Password = "pw";
+    ASSERT_TRUE(Peers.back()->Controller.StartServer(server));
+    NetWindow().SpinEditNetWidth->setValue(700);
+    NetWindow().SpinEditMaxMember->setValue(4);
+    SetLobbyValue("IsServer", 0);
+    SetLobbyValue("User", "ゲスト");
+    SetLobbyValue("Password", "pw");
+    SetLobbyValue("Port", Port);
+    SetLobbyValue("IPAddress", "127.0.0.1");
+    Main().WMLobbyLaunch();
+    EXPECT_FALSE(NetWindow().isVisible());
+    EXPECT_TRUE(Chat().isVisible());
+    ASSERT_TRUE(WaitFor([&] { return Net().Session().Phase == npRunning && Shared() != nullptr; }));
+    EXPECT_EQ(Shared()->Session().FPaper.GetWidth(), 600);
+    EXPECT_EQ(NetWindow().SpinEditNetWidth->value(), 700);
+    EXPECT_EQ(NetWindow().SpinEditMaxMember->value(), 4);
+    EXPECT_TRUE(Peers.back()->Said("ゲスト(127.0.0.1) が入場。現在2人。"));
+
+    App.reset();
+    EXPECT_EQ(Settings.Get(setting::NetClientUser), "ゲスト");
+    EXPECT_EQ(Settings.Get(setting::NetIP), "127.0.0.1");
+    EXPECT_EQ(Settings.Get(setting::NetWidth), 700);
+}
