@@ -1,12 +1,13 @@
 // The program as a copy the lobby launches, with its own network and chat
 // windows on real sockets. It tells on its output "ready" once its first
 // activation ran, "phase N" when the session's phase changes, "document W H
-// layers N own M active A" when a shared document is in the session, "chat
-// TEXT" for each line its chat window gains and "notice $60N" for each notice
-// it posts to the lobby (delivered or dropped). A line "chat TEXT" on its
-// input sends TEXT as the chat window's Enter does; "close" destroys the
-// shared document window, as its close does once the question is answered.
-// Every dialog or box that comes up modally is cancelled.
+// layers N own M active A" when a shared document is in the session and
+// "document closed" when it is no more, "chat TEXT" for each line its chat
+// window gains and "notice $60N" for each notice it posts to the lobby
+// (delivered or dropped). A line "chat TEXT" on its input sends TEXT as the
+// chat window's Enter does; "close" destroys the shared document window, as
+// its close does once the question is answered. Every dialog or box that
+// comes up modally is cancelled.
 #include "app/ui/DrawWin.h"
 #include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
@@ -82,6 +83,7 @@ private:
                 std::to_string(paper.MemberIndex) + " active " +
                 std::to_string(paper.Layers->GetActiveIndex()));
         }
+        if (document == nullptr && FDocument != nullptr) Say("document closed");
         FDocument = document;
         const QPlainTextEdit& memo = *net.ChatWindow().MemoMsg;
         const int lines = memo.blockCount();

@@ -184,6 +184,9 @@ TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
                                         "notice $604"}));
     EXPECT_EQ(host->Starting("notice "), lobby->Starting("notice "));
     EXPECT_TRUE(second->WaitFor("phase 2"));
+    // The host's shared window goes.
+    host->Tell("close");
+    EXPECT_TRUE(host->WaitFor("document closed"));
 }
 
 TEST_F(LobbyCopies, WithNoLobbyListeningTheSessionRunsAndNoticesAreDropped) {
