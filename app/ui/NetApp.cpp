@@ -1,6 +1,5 @@
 #include "app/ui/NetApp.h"
 
-#include "app/core/Localize.h"
 #include "app/core/NetWindowSettings.h"
 #include "app/core/SharedDocumentPlace.h"
 #include "app/ui/DrawWin.h"
@@ -13,17 +12,12 @@
 #include "net/ui/ChatWin.h"
 #include "net/ui/NetWin.h"
 
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
 
 namespace velmora {
 
 TNetApp::TNetApp(TVelmoraApp& app, TVLMain& main, TJoinController::TDriverFactory drivers)
-    : OpenUrl([](const std::string& url) {
-          QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-      }),
-      FApp(app), FMain(main), FStore(std::make_unique<TNetWindowSettings>(app.Settings())),
+    : FApp(app), FMain(main), FStore(std::make_unique<TNetWindowSettings>(app.Settings())),
       FChat(std::make_unique<TChatWindow>(FSession)),
       FNet(std::make_unique<TNetWindow>(FSession, *this, *FChat, *FStore, std::move(drivers),
                                         app.Clock())),
@@ -37,8 +31,7 @@ TNetApp::TNetApp(TVelmoraApp& app, TVLMain& main, TJoinController::TDriverFactor
 
 TNetApp::~TNetApp() {
     FMain.SetLobbyLauncher(nullptr);
-    for (const char* id : {"NetHomepageItem", "NetUploadItem", "NetClientItem", "NetFinishItem"})
-        FMain.Commands().Remove(id);
+    for (const char* id : {"NetClientItem", "NetFinishItem"}) FMain.Commands().Remove(id);
     FDocuments.clear();
     // The transport calls back into the network window's controller.
     FSession.Socket.reset();
@@ -58,22 +51,12 @@ INetView& TNetApp::View() {
 
 void TNetApp::DefineCommands() {
     TCommands& commands = FMain.Commands();
-    commands.Define("NetHomepageItem",
-                    [this] { OpenPage(FApp.Settings().Get(setting::HomePageURL)); });
-    commands.Define("NetUploadItem",
-                    [this] { OpenPage(FApp.Settings().Get(setting::UploadPageURL)); });
     commands.Define("NetClientItem", [this] { NetClientItemClick(); });
     commands.Define(
         "NetFinishItem", [this] { NetFinishItemClick(); }, [this] { return IsAnyNetworked(); });
     // NetworkItemClick: End network follows the documents whenever the menu opens.
     if (QMenu* menu = FMain.Menu("NetworkItem"))
         QObject::connect(menu, &QMenu::aboutToShow, &FContext, [this] { FMain.UpdateMenuItems(); });
-}
-
-void TNetApp::OpenPage(const std::string& url) {
-    // Only web pages: anything else the settings hold is not handed to the desktop.
-    if (UrlHost(url).empty() || !OpenUrl) return;
-    OpenUrl(url);
 }
 
 bool TNetApp::IsAnyNetworked() const {

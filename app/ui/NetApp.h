@@ -1,7 +1,7 @@
 // The network session of the run and the application side of it: the session
-// record, the chat and network windows, the lobby's launch, the Network menu,
-// and what the network windows ask of the application (the shared document
-// window, the update loop, the lobby's notices).
+// record, the chat and network windows, the lobby's launch, the Network menu's
+// client and end items, and what the network windows ask of the application
+// (the shared document window, the update loop, the lobby's notices).
 //
 // The close of a networked document window reaches the session through
 // Session(), Controller() and View(), and this object as the application
@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
 
 namespace velmora {
 
@@ -33,9 +32,6 @@ class TVLMain;
 
 class TNetApp final : public INetApplication {
 public:
-    // Opens a web page of the Network menu.
-    using TUrlOpener = std::function<void(const std::string& url)>;
-
     // The chat window, then the network window, both hidden; the main
     // window's launcher and Network menu commands. drivers makes each
     // session's sockets.
@@ -58,8 +54,6 @@ public:
     // (once its recorders are cleared, the session's socket existing): where
     // the event exchange takes the window up.
     std::function<void(TDrawWindow& window)> OnSharedDocument;
-    // The Network menu's web pages; by default the desktop's browser.
-    TUrlOpener OpenUrl;
 
     // TVLMain.IsAnyNetworked: an active document window exists and some
     // document window's document is in the network session.
@@ -76,7 +70,6 @@ public:
 
 private:
     void DefineCommands();
-    void OpenPage(const std::string& url);
     void WindowGone(TDrawWindow* window);
 
     TVelmoraApp& FApp;

@@ -190,20 +190,6 @@ TEST_F(NetApp, CaptionsFollowTheLanguageMenu) {
     EXPECT_EQ(Chat().windowTitle(), QStringLiteral("チャットウィンドウ"));
 }
 
-TEST_F(NetApp, WebPagesOpenOnlyForHttpAddresses) {
-    std::vector<std::string> opened;
-    Net().OpenUrl = [&](const std::string& url) { opened.push_back(url); };
-    Main().MenuItem("NetHomepageItem")->trigger();
-    App->Settings().Write(setting::HomePageURL, "file:///etc/passwd");
-    Main().MenuItem("NetHomepageItem")->trigger();
-    App->Settings().Write(setting::HomePageURL, "https://www.example.jp/");
-    App->Settings().Write(setting::UploadPageURL, "http://up.example.jp/up");
-    Main().MenuItem("NetHomepageItem")->trigger();
-    Main().MenuItem("NetUploadItem")->trigger();
-    EXPECT_EQ(opened,
-              (std::vector<std::string>{"https://www.example.jp/", "http://up.example.jp/up"}));
-}
-
 TEST_F(NetApp, HostOpensItsSharedDocumentPlacedAndKeepsTheLoopRunning) {
     std::vector<TDrawWindow*> taken;
     Net().OnSharedDocument = [&](TDrawWindow& window) { taken.push_back(&window); };
