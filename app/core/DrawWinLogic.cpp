@@ -61,7 +61,8 @@ void TDrawWinLogic::FormDestroy() {
 }
 
 bool TDrawWinLogic::FormClose() {
-    return FServices.Boxes.Question(FServices.Texts.Texts().MsgCloseConfirm);
+    if (!FServices.Boxes.Question(FServices.Texts.Texts().MsgCloseConfirm)) return false;
+    return !(FServices.TakeNetworkClose && FServices.TakeNetworkClose(*this));
 }
 
 void TDrawWinLogic::FormActivate() {

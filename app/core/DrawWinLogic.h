@@ -77,6 +77,9 @@ struct TDrawWinServices {
     // the network session ends here when it is this window's (networked, or
     // its session lost the host), with the offer to save the session log.
     std::function<void(TDrawWinLogic& window)> NetworkWindowDestroyed;
+    // A close the user confirmed: true when the network session takes it
+    // over, so that the window goes later, after its network branch ran.
+    std::function<bool(TDrawWinLogic& window)> TakeNetworkClose;
 };
 
 // What the rules ask of the widget.
@@ -122,7 +125,8 @@ public:
     // The document session freed (the network's part first), the tool state
     // let go of this window, the layer list and preview cleared.
     void FormDestroy();
-    // The close question; true when the window is to go.
+    // The close question; true when the window is to go now (false too when
+    // the network session took the close over).
     bool FormClose();
     void FormActivate();
     void FormResize() { RefreshView(); }

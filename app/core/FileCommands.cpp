@@ -383,6 +383,12 @@ void TFileCommands::EventExportLockItemClick() {
     if (F.Boxes.Question(F.Texts.Texts().MsgProtectedExportConfirm)) ExportEventFile(true);
 }
 
+std::optional<std::string> TFileCommands::ChooseEventFile() {
+    const std::optional<TFileChoice> choice = F.Chooser.Choose(Request(TFileDialog::SaveEvent));
+    if (!choice) return std::nullopt;
+    return choice->Path;
+}
+
 void TFileCommands::ExportEventFile(bool protect) {
     IFileDocWindow* window = ExportTarget(protect);
     if (window == nullptr) return;

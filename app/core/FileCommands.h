@@ -184,6 +184,8 @@ public:
     // Saves the active document by the path's extension; true when written.
     bool SaveFileByExt(const std::string& path);
     void ExportEventFile(bool protect);
+    // The event-file save dialog (SaveDialogEvent) alone; none when cancelled.
+    std::optional<std::string> ChooseEventFile();
 
     // File1Click's rule.
     TFileMenuState FileMenuState() const;

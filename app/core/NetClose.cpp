@@ -37,6 +37,8 @@ bool CloseNetworkDocument(TDocSession& document, TNetSession& session, TNetExcha
         }
     }
     controller.EndSession();
+    // The session is over; the document, about to go, is no longer part of it.
+    document.FPaper.SetNetState(nsOffline);
     return true;
 }
 

@@ -33,7 +33,8 @@ struct TNetCloseUi {
 // MsgHostLost; on the host MsgHostClosed in the chat window and the lobby's
 // LobbyClosedMessage; the save dialog, and for a chosen file the log with an
 // end mark exported plainly (the information box MsgSessionLogSaved, or the
-// error box of the failed write); then EndSession.
+// error box of the failed write); then EndSession, and the document is
+// offline.
 //
 // The caller guarantees: the call comes from a queued call of the document
 // window, never inside the update tick or a transport notification (EndSession

@@ -53,7 +53,7 @@ void TUpdateLoop::WindowClosing(IDrawWindow& window) {
 }
 
 void TUpdateLoop::UpdateTick() {
-    if (FInTick) return;
+    if (FInTick || FHeld) return;
     FInTick = true;
     Tick();
     FInTick = false;

@@ -49,8 +49,12 @@ public:
     bool IsAnyNetworked() const;
 
     // The timer's tick and the idle tick; a tick that would start inside
-    // another (a modal loop run from within it) does nothing.
+    // another (a modal loop run from within it) or while held does nothing.
     void UpdateTick();
+    // Held, no tick runs: a network document window's close shows its boxes
+    // and ends the session meanwhile.
+    void SetHeld(bool held) { FHeld = held; }
+    bool Held() const { return FHeld; }
 
     // The window is going: what the loop remembers of it is dropped. Once it
     // is gone, SetUpdateMode(true) decides the drive anew.
@@ -83,6 +87,7 @@ private:
 
     TTickDrive FDrive = TTickDrive::Off;
     bool FInTick = false;
+    bool FHeld = false;
     // A failed autosave waits for the next pause: the window and its input time.
     const IDrawWindow* FFailedWindow = nullptr;
     uint32_t FFailedInputTime = 0;

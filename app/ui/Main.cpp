@@ -584,6 +584,7 @@ void TVLMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    emit CloseConfirmed();
     FLogic.WriteClosingSettings(ClosingPlacement());
     FApp.SetClosedNormally();
     event->accept();

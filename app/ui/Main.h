@@ -121,6 +121,8 @@ public:
     int32_t JpegQuality() const override;
 
 signals:
+    // The close was confirmed; nothing of it has happened yet.
+    void CloseConfirmed();
     // The close was confirmed and the main window's settings are written.
     void Closed();
 

@@ -39,6 +39,10 @@ public:
     TShortcutKeys& Shortcuts() { return FShortcuts; }
     TWinTab32& WinTab() { return FWinTab; }
     TQtTickDriver& Driver() { return FDriver; }
+    // The tick's network steps; none: no network session.
+    void SetNetworkTick(INetworkTick* network) {
+        FLoop.SetNetworkTick(network != nullptr ? *network : FNoNetwork);
+    }
 
     // A key-down of any of the program's windows.
     void KeyDown(const QKeyEvent& event);

@@ -45,6 +45,7 @@ public:
     void ShowWindows();
     TJoinController& Controller() { return FController; }
     bool IsTimerRunning() const { return FTimer1.isActive(); }
+    void StopTimer1() { FTimer1.stop(); }
     // The caption of a component ("Caption" for the title), as the interface
     // texts give it; false for an unknown one.
     bool SetCaption(const std::string& component, const std::string& text);

@@ -657,6 +657,10 @@ TEST_F(Exchange, HostClosingTellsChatAndLobbyAndSavesNothingWhenCancelled) {
     EXPECT_EQ(Copy->Session.Phase, npOff);
     EXPECT_EQ(Copy->Socket(), nullptr);
     EXPECT_FALSE(Copy->Exchange.IsAttached(Doc()));
+    // a second destruction hook finds nothing more to do
+    EXPECT_EQ(Doc().FPaper.NetState, nsOffline);
+    EXPECT_FALSE(Copy->Close(close));
+    EXPECT_EQ(close.Offers, 1);
 }
 
 TEST_F(Exchange, FailedSaveIsReportedAndTheSessionEndsAllTheSame) {

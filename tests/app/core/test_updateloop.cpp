@@ -345,6 +345,16 @@ TEST_F(UpdateLoop, ATickNeverStartsInsideAnother) {
     EXPECT_EQ(Network.Log, (std::vector<std::string>{"receive 0", "merge 0"}));
 }
 
+TEST_F(UpdateLoop, AHeldLoopRunsNoTickUntilReleased) {
+    Doc().FPaper.SetNetState(nsNetworking);
+    Loop.SetHeld(true);
+    Loop.UpdateTick();
+    EXPECT_TRUE(Network.Log.empty());
+    Loop.SetHeld(false);
+    Loop.UpdateTick();
+    EXPECT_EQ(Network.Log, (std::vector<std::string>{"receive 0", "merge 0"}));
+}
+
 TEST_F(UpdateLoop, TheBrushSizeDragSetsTheWidth) {
     Keys.Press(KeyControl);
     Keys.Press(KeyAlt);

@@ -2,17 +2,12 @@
 
 #include "engine/EventPacket.h"
 #include "engine/Paper.h"
-#include "net/QtNetDriver.h"
-#include "platform/Clock.h"
 
 #include "ExchangeCopy.h"
+#include "LoopbackRig.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,12 +27,6 @@ constexpr int32_t W = 160;
 constexpr int32_t H = 120;
 constexpr int32_t L = 2;
 constexpr int StrokesEach = 15;
-
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return int(probe.serverPort());
-}
 
 std::vector<uint32_t> Shown(const TPaper& paper) {
     std::vector<uint32_t> all;
@@ -131,64 +120,16 @@ TEST(ExchangeLoopback, HostAndTwoMembersEndWithOnePicture) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    auto newCopy = [] {
-        return std::make_unique<TCopy>([] { return std::make_unique<TQtNetDriver>(2000); },
-                                       SystemClock());
-    };
-    std::vector<std::unique_ptr<TCopy>> copies;
-    copies.push_back(newCopy());
-    TCopy& host = *copies[0];
-    QElapsedTimer sinceTimer;
-    sinceTimer.start();
-    std::vector<TDrawer> drawers;
-    // A round of the program's loops: events, then every copy's update tick,
-    // the network windows' timers every 250 ms.
-    auto round = [&] {
-        QTest::qWait(1);
-        const bool timers = sinceTimer.elapsed() >= 250;
-        if (timers) sinceTimer.restart();
-        for (auto& c : copies) {
-            if (timers) c->Controller.Timer1Timer();
-            c->Tick();
-        }
-    };
-    auto waitFor = [&](const std::function<bool()>& condition, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms) return false;
-            round();
-        }
-        return true;
-    };
-
-    TServerStart server;
-    server.UserName = "HOST";
-    server.Password = "pw";
-    server.Port = FreePort();
-    server.Width = W;
-    server.Height = H;
-    server.MaxMembers = 3;
-    server.LayersPerMember = L;
+    TLoopbackRig rig;
+    std::vector<std::unique_ptr<TCopy>>& copies = rig.Copies;
+    const TServerStart server = rig.StartHost(W, H, 3, L);
     ASSERT_GT(server.Port, 0);
-    ASSERT_TRUE(host.Controller.StartServer(server));
-    for (int i = 1; i <= 2; ++i) {
-        copies.push_back(newCopy());
-        TCopy& member = *copies.back();
-        TClientStart client;
-        client.Address = "127.0.0.1";
-        client.Port = server.Port;
-        client.UserName = "M" + std::to_string(i);
-        client.Password = "pw";
-        member.Controller.StartClient(client);
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return member.Session.Phase == npRunning && host.Session.Phase == npRunning &&
-                       host.Socket()->IsMemberAdmitted(i);
-            },
-            8000))
-            << i;
-    }
+    for (int i = 1; i <= 2; ++i) ASSERT_TRUE(rig.Join(i, "M" + std::to_string(i))) << i;
+    std::vector<TDrawer> drawers;
+    auto round = [&] { rig.Round(); };
+    auto waitFor = [&](const std::function<bool()>& condition, int ms) {
+        return rig.WaitFor(condition, ms);
+    };
 
     // All draw at once, a point each per round.
     for (size_t c = 0; c < copies.size(); ++c) drawers.emplace_back(*copies[c]->Doc(), int32_t(c));
@@ -272,6 +213,6 @@ TEST(ExchangeLoopback, HostAndTwoMembersEndWithOnePicture) {
         ExpectSameLayerContents(*replayed, copy.Doc()->FPaper);
         round();
     }
-    copies.clear();
+    rig.Copies.clear();
     QCoreApplication::processEvents();
 }

@@ -1,17 +1,12 @@
 #include "app/core/NetExchange.h"
 
 #include "engine/Paper.h"
-#include "net/QtNetDriver.h"
-#include "platform/Clock.h"
 
 #include "ExchangeCopy.h"
+#include "LoopbackRig.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,12 +18,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return int(probe.serverPort());
-}
 
 bool LayerIsBlank(const TPaper& paper, int32_t layer) {
     const TBlockImage& image = paper.Layers->GetLayer(layer)->Image;
@@ -45,55 +34,17 @@ TEST(HostileClient, HostClosesBadConnectionsAndHonestLayersStayAlike) {
     char name[] = "test_hostile_client";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    auto newCopy = [] {
-        return std::make_unique<TCopy>([] { return std::make_unique<TQtNetDriver>(2000); },
-                                       SystemClock());
-    };
-    std::vector<std::unique_ptr<TCopy>> copies;
-    copies.push_back(newCopy());
-    copies.push_back(newCopy());
+    TLoopbackRig rig;
+    std::vector<std::unique_ptr<TCopy>>& copies = rig.Copies;
+    const TServerStart server = rig.StartHost(120, 90, 4, 2);
+    ASSERT_GT(server.Port, 0);
+    ASSERT_TRUE(rig.Join(1, "HONEST"));
     TCopy& host = *copies[0];
     TCopy& member = *copies[1];
-    QElapsedTimer sinceTimer;
-    sinceTimer.start();
-    auto round = [&] {
-        QTest::qWait(1);
-        const bool timers = sinceTimer.elapsed() >= 250;
-        if (timers) sinceTimer.restart();
-        for (auto& c : copies) {
-            if (timers) c->Controller.Timer1Timer();
-            c->Tick();
-        }
-    };
+    auto round = [&] { rig.Round(); };
     auto waitFor = [&](const std::function<bool()>& condition, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms) return false;
-            round();
-        }
-        return true;
+        return rig.WaitFor(condition, ms);
     };
-
-    TServerStart server;
-    server.UserName = "HOST";
-    server.Password = "pw";
-    server.Port = FreePort();
-    server.Width = 120;
-    server.Height = 90;
-    server.MaxMembers = 4;
-    server.LayersPerMember = 2;
-    ASSERT_GT(server.Port, 0);
-    ASSERT_TRUE(host.Controller.StartServer(server));
-    TClientStart client;
-    client.Address = "127.0.0.1";
-    client.Port = server.Port;
-    client.UserName = "HONEST";
-    client.Password = "pw";
-    member.Controller.StartClient(client);
-    ASSERT_TRUE(waitFor(
-        [&] { return member.Session.Phase == npRunning && host.Socket()->IsMemberAdmitted(1); },
-        8000));
 
     QProcess tool;
     // A refused joiner keeps the host from taking another for 30 s: that one goes last.
