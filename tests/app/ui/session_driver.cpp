@@ -11,7 +11,9 @@
 //   bmp PATH            the composite as BMP; "bmp same" when a full recomposite
 //                       gives the same pixels, else "bmp differs"
 //   close PATH          closes the network document window, answering its save
-//                       offer with PATH; "closed" once the window is gone
+//                       offer with PATH
+//   savepath PATH       the answer to the next save offers
+// "closed" tells that the network document window went, for any reason.
 //   quit                closes the main window
 // Every message box is answered Yes or OK and told as "box TEXT"; a save dialog
 // is given the path of the last close and told as "dialog PATH".
@@ -243,7 +245,8 @@ private:
     std::string FPending;
     std::unique_ptr<TDrawing> FDrawing;
     QString FSavePath;
-    bool FClosing = false;
+    // A network document window was there at the last poll.
+    bool FShown = false;
 
     void ReadInput() {
         char buffer[4096];
@@ -324,8 +327,11 @@ private:
             FSavePath = QString::fromStdString(path);
             TDrawWindow* window = FLink.NetworkWindow();
             if (window == nullptr) return Say("error no network document");
-            FClosing = true;
             window->close();
+        } else if (verb == "savepath") {
+            std::string path;
+            in >> path;
+            FSavePath = QString::fromStdString(path);
         } else if (verb == "quit") {
             main.close();
         } else {
@@ -378,10 +384,9 @@ private:
                 Say("drawn");
             }
         }
-        if (FClosing && FLink.NetworkWindow() == nullptr && !FLink.Closing()) {
-            FClosing = false;
-            Say("closed");
-        }
+        const bool shown = FLink.NetworkWindow() != nullptr || FLink.Closing();
+        if (FShown && !shown) Say("closed");
+        FShown = shown;
     }
 };
 

@@ -227,12 +227,21 @@ TEST_F(SessionCopies, FourCopiesDrawAtOnceAndEndWithOnePictureThatEachLogReplays
     const std::vector<Bytes> pictures = Pictures("copy");
     for (size_t c = 1; c < pictures.size(); ++c) EXPECT_TRUE(pictures[c] == pictures[0]) << c;
 
-    // The members close first, then the host; every log replays to its picture.
-    for (size_t c = Copies.size(); c-- > 0;) {
+    // Members 3 and 2 close, then the host, and member 1 loses its host; every
+    // log replays to its copy's picture.
+    for (size_t c : {3, 2, 0}) {
         const std::string log = Path("log" + std::to_string(c) + ".vmk");
+        if (c == 0) Copies[1]->Send("savepath " + Path("log1.vmk"));
         CloseAndSave(*Copies[c], log);
         ExpectReplaysTo(log, pictures[c]);
     }
+    TCopyProcess& left = *Copies[1];
+    EXPECT_EQ(left.Next("box ", 30000), "box サーバが落ちたので切断します。");
+    EXPECT_EQ(left.Next("dialog ", 30000), "dialog " + Path("log1.vmk"));
+    EXPECT_EQ(left.Next("box ", 30000), "box イベントデータを保存しました。");
+    EXPECT_EQ(left.Next("closed", 30000), "closed");
+    EXPECT_EQ(Parse(left.Ask("report", "report ", 20000)).Phase, 0);
+    ExpectReplaysTo(Path("log1.vmk"), pictures[1]);
     Quit();
 }
 
