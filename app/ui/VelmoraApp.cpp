@@ -3,6 +3,7 @@
 #include "app/core/Folders.h"
 #include "app/ui/ColorWin.h"
 #include "app/ui/Cursors.h"
+#include "app/ui/DrawWin.h"
 #include "app/ui/EnvWin.h"
 #include "app/ui/EzHelpWin.h"
 #include "app/ui/LayerWin.h"
@@ -10,6 +11,7 @@
 #include "app/ui/Main.h"
 #include "app/ui/MainRules.h"
 #include "app/ui/NetApp.h"
+#include "app/ui/NetExchangeLink.h"
 #include "app/ui/PenWin2.h"
 #include "app/ui/PreviewWin.h"
 #include "app/ui/QtCursorPos.h"
@@ -30,6 +32,9 @@ TVelmoraApp::TVelmoraApp(const TAppServices& services)
 }
 
 TVelmoraApp::~TVelmoraApp() {
+    // Before the windows: a network document left open goes without its
+    // network branch, which the main window's confirmed close has run.
+    FNetExchange.reset();
     if (FMain) {
         FMain->DestroyDocumentWindows();
         FMain->DrawServices().Tools = nullptr;
@@ -86,6 +91,11 @@ void TVelmoraApp::CreateWindows() {
     FColor->OnShortcutKey = keyDown;
     FMain->DrawServices().Tools = &FTools->ToolMode();
     FRules = std::make_unique<TMainRules>(*this, *FMain);
+    FNetExchange =
+        std::make_unique<TNetExchangeLink>(*this, FNet->Session(), FNet->NetWindow(), *FNet);
+    FNet->OnSharedDocument = [this](TDrawWindow& window) {
+        FNetExchange->Attach(window.Session());
+    };
 }
 
 void TVelmoraApp::ShowToolWindows() {

@@ -28,6 +28,7 @@ class TLobbyNoticePoster;
 class TLayerWindow;
 class TMainRules;
 class TNetApp;
+class TNetExchangeLink;
 class TPenWindow2;
 class TPreviewWindow;
 class TQtCursorPos;
@@ -60,8 +61,8 @@ class TVelmoraApp {
 public:
     // Needs the QApplication.
     explicit TVelmoraApp(const TAppServices& services);
-    // Document windows first, then the network session and its windows, the
-    // main window's rules, the tool windows
+    // The event exchange, the document windows, then the network session and
+    // its windows, the main window's rules, the tool windows
     // (which write their settings), the main window, the brush; after a
     // normal close the autosave file goes last.
     ~TVelmoraApp();
@@ -87,6 +88,9 @@ public:
     // The network session with the chat and network windows; none before
     // every window exists.
     TNetApp* Net() { return FNet.get(); }
+    // The event exchange of the network session over the windows; none
+    // before every window exists.
+    TNetExchangeLink* NetExchange() { return FNetExchange.get(); }
     // The update loop, the pen input, the shortcuts and the tablet; none
     // before every window exists.
     TMainRules* Rules() { return FRules.get(); }
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<TToolsWindow> FTools;
     std::unique_ptr<TNetApp> FNet;
     std::unique_ptr<TMainRules> FRules;
+    std::unique_ptr<TNetExchangeLink> FNetExchange;
     bool FClosedNormally = false;
 };
 

@@ -2,6 +2,7 @@
 // for the widget tests: started, its main window shown and activated.
 #pragma once
 
+#include "FakeFileChooser.h"
 #include "TestSupport.h"
 #include "app/core/FakeMessageBoxes.h"
 #include "app/core/SettingsSchema.h"
@@ -26,8 +27,8 @@ protected:
     }
 
     void Start() {
-        const TAppServices services{Raw,      Boxes, Clock, Screen, Dir.string(), "/opt/v/velmora",
-                                    "/opt/v", {},    {}};
+        const TAppServices services{Raw,      Boxes, Clock, Screen,  Dir.string(), "/opt/v/velmora",
+                                    "/opt/v", {},    {},    &Chooser};
         App = std::make_unique<TVelmoraApp>(services);
         App->CreateWindows();
     }
@@ -51,6 +52,8 @@ protected:
     TVLMain& Main() { return App->MainWindow(); }
 
     TFakeSettings Raw;
+    // No test shows a file dialog: every one is answered here.
+    TFakeFileChooser Chooser;
     TSettingsStore Settings{Raw};
     TFakeMessageBoxes Boxes;
     TFakeClock Clock{100000};

@@ -5,6 +5,7 @@
 #include "app/core/FileCommands.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class TFakeFileChooser final : public IFileChooser {
 public:
     std::optional<TFileChoice> Choose(const TFileDialogRequest& request) override {
         Requests.push_back(request);
+        if (OnChoose) OnChoose(request);
         if (Answers.empty()) return std::nullopt;
         auto answer = Answers.front();
         Answers.pop_front();
@@ -24,6 +26,8 @@ public:
         Answers.push_back(TFileChoice{path, filter});
     }
 
+    // Runs while the dialog would be up.
+    std::function<void(const TFileDialogRequest&)> OnChoose;
     std::deque<std::optional<TFileChoice>> Answers;
     std::vector<TFileDialogRequest> Requests;
 };

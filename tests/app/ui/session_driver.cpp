@@ -1,4 +1,5 @@
-// The program as one copy of a multi-process network session test. It reads
+// The program as one copy of a multi-process network session test: the real
+// application with its network session, and this driver. It reads
 // commands, one a line, on its input and answers on its output:
 //   host PORT MAXMEMBERS LAYERS WIDTH HEIGHT   hosts through the network window
 //   join PORT NAME                             joins 127.0.0.1 through it
@@ -18,23 +19,18 @@
 // Every message box is answered Yes or OK and told as "box TEXT"; a save dialog
 // is given the path of the last close and told as "dialog PATH".
 #include "app/core/LayerEdits.h"
-#include "app/core/NetDocument.h"
-#include "app/core/NetWindowSettings.h"
 #include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
-#include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
 #include "app/ui/MainRules.h"
+#include "app/ui/NetApp.h"
 #include "app/ui/NetExchangeLink.h"
 #include "app/ui/Program.h"
 #include "app/ui/VelmoraApp.h"
 #include "engine/Paper.h"
 #include "engine/Stroke.h"
-#include "net/QtNetDriver.h"
-#include "net/ui/ChatWin.h"
 #include "net/ui/NetControls.h"
 #include "net/ui/NetWin.h"
-#include "platform/Clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,7 +43,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -92,52 +87,6 @@ std::vector<uint32_t> Pixels(const TPaper& paper) {
             all.push_back(paper.Composite.GetPixel(x, y));
     return all;
 }
-
-// The shared document windows as the network windows ask for them: real
-// document windows of the main window, attached to the exchange.
-class TDriverNetApp final : public INetApplication {
-public:
-    TDriverNetApp(TVelmoraApp& app) : FApp(app) {}
-    void SetLink(TNetExchangeLink& link) { FLink = &link; }
-
-    INetDocument* CreateChild() override {
-        TVLMain& main = FApp.MainWindow();
-        TDrawWindow* window = main.CreateChild(std::string());
-        TDocSession& session = window->Session();
-        auto document = std::make_unique<TNetDocument>(
-            session,
-            [&main, window] {
-                window->resize(640, 480);
-                main.Files().RefreshDocument(*window, false);
-                window->CenterOn(false, window->Session().FPaper.GetWidth() / 2,
-                                 window->Session().FPaper.GetHeight() / 2);
-                static_cast<IFileDocWindow&>(*window).SetCaption(
-                    window->Session().FPaper.GetTitle());
-            },
-            [this, &session] {
-                if (FLink != nullptr) FLink->Attach(session);
-            });
-        QObject::connect(window, &TDrawWindow::Destroying, &FContext,
-                         [this](TDrawWindow* gone) { FDocuments.erase(gone); });
-        INetDocument* result = document.get();
-        FDocuments[window] = std::move(document);
-        return result;
-    }
-    INetDocument* NetworkDocument() override {
-        for (auto& [window, document] : FDocuments)
-            if (window->Session().FPaper.NetState == nsNetworking) return document.get();
-        return nullptr;
-    }
-    void SetUpdateMode(bool on) override { FApp.MainWindow().SetUpdateMode(on); }
-    void PostLobbyNotice(uint32_t message) override { FApp.LobbyNotices().Post(message); }
-
-private:
-    TVelmoraApp& FApp;
-    TNetExchangeLink* FLink = nullptr;
-    std::map<TDrawWindow*, std::unique_ptr<TNetDocument>> FDocuments;
-    // Connections that go with this object.
-    QObject FContext;
-};
 
 // One copy's scripted drawing on its own layers, a mouse event at a time.
 class TDrawing {
@@ -220,13 +169,9 @@ private:
 
 class TSessionRig final : public QObject {
 public:
-    TSessionRig(TVelmoraApp& app)
-        : FApp(app), FNetApp(app), FChat(FSession), FStore(app.Settings()),
-          FNet(
-              FSession, FNetApp, FChat, FStore, [] { return std::make_unique<TQtNetDriver>(); },
-              SystemClock()),
-          FLink(app, FSession, FNet, FNetApp), FInput(STDIN_FILENO, QSocketNotifier::Read) {
-        FNetApp.SetLink(FLink);
+    TSessionRig(TVelmoraApp& app, QObject& owner)
+        : QObject(&owner), FApp(app), FSession(app.Net()->Session()), FNet(app.Net()->NetWindow()),
+          FLink(*app.NetExchange()), FInput(STDIN_FILENO, QSocketNotifier::Read) {
         connect(&FInput, &QSocketNotifier::activated, this, [this] { ReadInput(); });
         connect(&FPoll, &QTimer::timeout, this, [this] { Poll(); });
         FPoll.start(2);
@@ -234,12 +179,9 @@ public:
 
 private:
     TVelmoraApp& FApp;
-    TNetSession FSession;
-    TDriverNetApp FNetApp;
-    TChatWindow FChat;
-    TNetWindowSettings FStore;
-    TNetWindow FNet;
-    TNetExchangeLink FLink;
+    TNetSession& FSession;
+    TNetWindow& FNet;
+    TNetExchangeLink& FLink;
     QSocketNotifier FInput;
     QTimer FPoll;
     std::string FPending;
@@ -394,10 +336,8 @@ private:
 
 int main(int argc, char** argv) {
     return RunVelmora(argc, argv, [](TVelmoraApp& app) {
-        auto* rig = new TSessionRig(app);
-        // Gone before the application object, while every window is whole.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [rig] { delete rig; });
         TVLMain& main = app.MainWindow();
+        new TSessionRig(app, main);
         auto* poll = new QTimer(&main);
         QObject::connect(poll, &QTimer::timeout, &main, [poll, &main] {
             if (!main.Logic().FirstActivationDone()) return;

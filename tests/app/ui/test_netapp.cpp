@@ -234,7 +234,11 @@ TEST_F(NetApp, FinishClosesTheNetworkedWindowAfterItsQuestion) {
     EXPECT_NE(Shared(), nullptr);
     Boxes.Answers = {true};
     Main().MenuItem("NetFinishItem")->trigger();
+    // The network branch runs from a queued call, the save offer cancelled.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Chooser.Requests.size(), 1u);
+    EXPECT_EQ(Chooser.Requests[0].Dialog, TFileDialog::SaveEvent);
     EXPECT_EQ(Shared(), nullptr);
     EXPECT_EQ(Net().NetworkDocument(), nullptr);
     // The window that is not networked stays.

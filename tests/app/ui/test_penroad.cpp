@@ -306,6 +306,8 @@ TEST_F(PenRoad, ClosingANetworkDocumentGivesTheTickBackToTheTimer) {
     EXPECT_TRUE(Rules().Driver().IdleTimer->isActive());
     Boxes.Answers = {true};
     net->close();
+    // The network branch of the close runs from a queued call.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Rules().Loop().Drive(), TTickDrive::Timer);
     EXPECT_TRUE(Rules().Driver().UpdateTimer->isActive());
