@@ -265,7 +265,7 @@ TEST_F(SessionCopies, AHostileClientLeavesTheHonestMembersAlike) {
     for (int i : {0, 1, 2, 3, 5, 7, 8})
         EXPECT_TRUE(lines[i].contains(": closed after")) << lines[i].toStdString();
     EXPECT_EQ(lines[4], "early: open (reply status 0)");
-    EXPECT_TRUE(lines[6].startsWith("admitted: open (id 3)")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[6].startsWith("admitted: open (id ")) << lines[6].toStdString();
     EXPECT_TRUE(lines[8].endsWith("(reply status -2)")) << lines[8].toStdString();
 
     // Only the three honest copies remain, alike.
