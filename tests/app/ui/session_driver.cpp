@@ -4,7 +4,8 @@
 //   host PORT MAXMEMBERS LAYERS WIDTH HEIGHT   hosts through the network window
 //   join PORT NAME                             joins 127.0.0.1 through it
 //   draw STROKES SEED   scripted strokes of every brush kind through the pen road,
-//                       with fills, clears and undos, on the own layers; "drawn"
+//                       with fills, clears and undos, on the own layers; "drawn N"
+//                       with N the strokes recorded whole
 //   report              "report PHASE MEMBER SENT" and, per recorder,
 //                       " SIZE:READ:OPEN:WAITING"
 //   layers              "layers" and per layer " UNDOS:OPACITY:MAGENTA:DIGEST",
@@ -14,10 +15,10 @@
 //   close PATH          closes the network document window, answering its save
 //                       offer with PATH
 //   savepath PATH       the answer to the next save offers
-// "closed" tells that the network document window went, for any reason.
 //   quit                closes the main window
-// Every message box is answered Yes or OK and told as "box TEXT"; a save dialog
-// is given the path of the last close and told as "dialog PATH".
+// "closed" tells that the network document window went, for any reason. Every
+// message box is answered Yes or OK and told as "box TEXT"; a save dialog is
+// given the path of the last close or savepath and told as "dialog PATH".
 #include "app/core/LayerEdits.h"
 #include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
@@ -98,6 +99,8 @@ public:
         : FApp(app), FWindow(&window), FStrokes(strokes), FSeed(seed), FLayers(layersPerMember) {}
 
     bool Done() const { return FStroke >= FStrokes || FWindow.isNull(); }
+    // The strokes that went into the own recorder whole.
+    int32_t Recorded() const { return FRecorded; }
 
     void Step() {
         if (Done()) return;
@@ -115,6 +118,7 @@ public:
             brush.SetKind(uint8_t(FStroke % BrushKindCount));
             brush.SetColor(0x1F2F3Fu * uint32_t(FSeed + 1) + uint32_t(FStroke) * 0x0A0C0Eu);
             brush.SetWidth(2.0f + float(FStroke % 5));
+            FSizeBefore = session.OwnPacket().Stream.Size;
             QTest::mousePress(canvas, Qt::LeftButton, {}, Client(0));
         }
         QMouseEvent move(QEvent::MouseMove, QPointF(Client(FPoint)),
@@ -123,6 +127,8 @@ public:
         QApplication::sendEvent(canvas, &move);
         if (++FPoint < PointsPerStroke) return;
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, Client(PointsPerStroke - 1));
+        const TEventPacket& own = session.OwnPacket();
+        if (!own.StrokeOpen && own.Stream.Size - FSizeBefore >= StrokeHeaderSize) ++FRecorded;
         FPoint = 0;
         Extras();
         ++FStroke;
@@ -134,6 +140,10 @@ private:
     int32_t FStrokes, FSeed, FLayers;
     int32_t FStroke = 0;
     int32_t FPoint = 0;
+    int32_t FRecorded = 0;
+    int32_t FSizeBefore = 0;
+    // A stroke event's fixed part.
+    static constexpr int32_t StrokeHeaderSize = 27;
 
     QPoint Client(int32_t i) const {
         const TPaper& paper = FWindow->Session().FPaper;
@@ -322,8 +332,8 @@ private:
         if (FDrawing) {
             FDrawing->Step();
             if (FDrawing->Done()) {
+                Say("drawn " + std::to_string(FDrawing->Recorded()));
                 FDrawing.reset();
-                Say("drawn");
             }
         }
         const bool shown = FLink.NetworkWindow() != nullptr || FLink.Closing();

@@ -214,7 +214,7 @@ TEST_F(SessionCopies, FourCopiesDrawAtOnceAndEndWithOnePictureThatEachLogReplays
     std::vector<TReport> bases, reports;
     ASSERT_TRUE(WaitSettled({0, 1, 2, 3}, nullptr, bases, 60000));
     for (size_t c = 0; c < Copies.size(); ++c) Copies[c]->Send("draw 300 " + std::to_string(c));
-    for (auto& c : Copies) ASSERT_EQ(c->Next("drawn", 600000), "drawn") << c->Errors();
+    for (auto& c : Copies) ASSERT_EQ(c->Next("drawn", 600000), "drawn 300") << c->Errors();
     ASSERT_TRUE(WaitSettled({0, 1, 2, 3}, &bases, reports, 120000));
     for (const TReport& r : reports) {
         for (int32_t i = 0; i < 4; ++i)
@@ -257,7 +257,7 @@ TEST_F(SessionCopies, AHostileClientLeavesTheHonestMembersAlike) {
                                 "length-1", "length4081", "length7fffffff", "spoof", "early",
                                 "nologin", "admitted", "flood", "badpassword"});
     ASSERT_TRUE(tool.waitForStarted(5000));
-    for (auto& c : Copies) ASSERT_EQ(c->Next("drawn", 600000), "drawn") << c->Errors();
+    for (auto& c : Copies) ASSERT_EQ(c->Next("drawn", 600000), "drawn 120") << c->Errors();
     ASSERT_TRUE(tool.waitForFinished(300000));
     const QStringList lines =
         QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
