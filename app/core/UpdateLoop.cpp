@@ -3,6 +3,7 @@
 #include "app/core/LayerList.h"
 #include "app/core/Localize.h"
 #include "app/core/MainLogic.h"
+#include "app/core/NetExchange.h"
 #include "app/core/Shortcuts.h"
 #include "engine/Pascal.h"
 #include "engine/Stroke.h"
@@ -181,11 +182,7 @@ void TUpdateLoop::RefreshStatus(IDrawWindow& window, int32_t own, uint32_t now) 
     TDocSession& session = window.Session();
     TPaper& paper = session.FPaper;
     if (FToolMode.MoveState() != DragState::Dragging) {
-        const bool follow = paper.NetState == nsNetworking
-                                ? ElapsedMoreThan(now, session.FLastInputTime, NetPreviewPauseMs)
-                                : session.FReplaying || ElapsedMoreThan(now, session.FLastInputTime,
-                                                                        StatusIntervalMs);
-        if (follow) {
+        if (PreviewRefreshDue(session, now)) {
             window.UpdatePreview();
             FTools.DrawLayerList(window);
         }

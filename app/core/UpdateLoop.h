@@ -28,7 +28,6 @@ inline constexpr int32_t AutosaveStrokes = 50;
 inline constexpr uint32_t ReplayStepMs = 8;
 // The status texts, the preview and the layer list follow at most this often.
 inline constexpr uint32_t StatusIntervalMs = 500;
-inline constexpr uint32_t NetPreviewPauseMs = 3000;
 
 class TUpdateLoop {
 public:
