@@ -14,6 +14,7 @@
 #include "app/ui/LayerWin.h"
 #include "app/ui/LobbyLaunchView.h"
 #include "app/ui/MainRules.h"
+#include "app/ui/NetApp.h"
 #include "app/ui/NewWin.h"
 #include "app/ui/PenWin2.h"
 #include "app/ui/PreviewWin.h"
@@ -567,6 +568,12 @@ void TVLMain::ReplayStarted() {
     FLogic.FReplayColor = int32_t(FApp.Stroke().Color);
     FLogic.FReplayStart = FApp.Clock().NowMs();
     SetUpdateMode(true);
+}
+
+int32_t TVLMain::LayersPerMember() const {
+    const TNetApp* net = FApp.Net();
+    if (net == nullptr || net->Session().Phase == npOff) return MinLayersPerMember;
+    return std::clamp(net->Session().LayersPerMember, MinLayersPerMember, MaxLayersPerMember);
 }
 
 int32_t TVLMain::JpegQuality() const {

@@ -69,6 +69,8 @@ public:
     // Destroys every document window without its own close question.
     void DestroyDocumentWindows();
 
+    // The network session's layers per member; 1 without a session.
+    int32_t LayersPerMember() const;
     // The main window as the preview and layer list windows see it.
     IPanelHost& PanelHost() { return FPanelHost; }
 

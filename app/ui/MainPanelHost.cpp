@@ -24,8 +24,7 @@ void TMainPanelHost::SetBusy(bool busy) {
 }
 
 int32_t TMainPanelHost::LayersPerMember() const {
-    // No network session yet: every member has one layer.
-    return 1;
+    return FMain.LayersPerMember();
 }
 
 } // namespace velmora

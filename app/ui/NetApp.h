@@ -43,6 +43,7 @@ public:
     TNetApp& operator=(const TNetApp&) = delete;
 
     TNetSession& Session() { return FSession; }
+    const TNetSession& Session() const { return FSession; }
     TChatWindow& ChatWindow() { return *FChat; }
     TNetWindow& NetWindow() { return *FNet; }
     TJoinController& Controller();

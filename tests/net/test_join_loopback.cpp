@@ -1,3 +1,5 @@
+#include "LoopbackPort.h"
+#include "NetPeer.h"
 #include "engine/Paper.h"
 #include "net/FakeNetDocument.h"
 #include "net/JoinController.h"
@@ -5,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,28 +22,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// One copy of the program on real sockets.
-struct Copy {
-    Copy()
-        : Controller(
-              Session, App, View, [] { return std::make_unique<TQtNetDriver>(2000); },
-              SystemClock(), [] { return Lines{}; }) {}
-
-    bool Said(const std::string& line) const {
-        return std::find(View.Messages.begin(), View.Messages.end(), line) != View.Messages.end();
-    }
-
-    TNetSession Session;
-    TFakeNetApplication App;
-    TFakeNetView View;
-    TJoinController Controller;
-};
-
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return int(probe.serverPort());
-}
+using Copy = test::TNetPeer;
+using test::FreePort;
 
 } // namespace
 

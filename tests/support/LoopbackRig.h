@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExchangeCopy.h"
+#include "LoopbackPort.h"
 #include "net/QtNetDriver.h"
 #include "platform/Clock.h"
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace velmora::test {
-
-// A port on the loopback address that nothing listens on just now.
-inline int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return int(probe.serverPort());
-}
 
 class TLoopbackRig {
 public:

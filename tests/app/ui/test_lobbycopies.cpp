@@ -1,10 +1,10 @@
 // Three copies on loopback, launched by the fake lobby, which hears the host's
 // notices.
+#include "LoopbackPort.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTest>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 using namespace velmora;
 
 namespace {
+
+using test::FreePort;
 
 constexpr int WaitMs = 60000;
 
@@ -123,12 +125,6 @@ protected:
         while (lobby.Starting("notice ").size() < count && t.elapsed() < WaitMs) QTest::qWait(10);
         return lobby.Starting("notice ").size() >= count;
     }
-    static int FreePort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
-
     int Port = FreePort();
 };
 
@@ -184,9 +180,13 @@ TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
                                         "notice $604"}));
     EXPECT_EQ(host->Starting("notice "), lobby->Starting("notice "));
     EXPECT_TRUE(second->WaitFor("phase 2"));
-    // The host's shared window goes.
+    // The host's shared window goes: the lobby hears that the session closed.
     host->Tell("close");
     EXPECT_TRUE(host->WaitFor("document closed"));
+    ASSERT_TRUE(WaitNotices(*lobby, 6));
+    EXPECT_EQ(lobby->Starting("notice "),
+              (std::vector<std::string>{"notice $603", "notice $603", "notice $604", "notice $603",
+                                        "notice $604", "notice $602"}));
 }
 
 TEST_F(LobbyCopies, WithNoLobbyListeningTheSessionRunsAndNoticesAreDropped) {

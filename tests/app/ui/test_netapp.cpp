@@ -2,6 +2,8 @@
 // application makes, the Network menu, the shared document window on real
 // sockets, the lobby's launch and the notices the host posts.
 #include "AppRig.h"
+#include "LoopbackPort.h"
+#include "NetPeer.h"
 #include "app/core/Localize.h"
 #include "app/ui/CanvasWidget.h"
 #include "app/ui/DrawWin.h"
@@ -24,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <cstdlib>
 #include <functional>
@@ -37,33 +38,14 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using test::FreePort;
 
 QStringList MemoLines(const QPlainTextEdit& memo) {
     return memo.toPlainText().split(QLatin1Char('\n'));
 }
 
-// A copy of the program without windows on real sockets: the other end of a
-// session with the application under test.
-struct TPeer {
-    TPeer()
-        : Controller(
-              Session, App, View, [] { return std::make_unique<TQtNetDriver>(2000); },
-              SystemClock(), [] { return std::vector<std::string>{}; }) {}
-
-    bool Said(const std::string& line) const {
-        return std::find(View.Messages.begin(), View.Messages.end(), line) != View.Messages.end();
-    }
-
-    TNetSession Session;
-    TFakeNetApplication App;
-    TFakeNetView View;
-    TJoinController Controller;
-};
+// The other end of a session with the application under test.
+using TPeer = test::TNetPeer;
 
 class NetApp : public test::AppRig {
 protected:
@@ -316,6 +298,8 @@ TEST_F(NetApp, MemberOpensItsDocumentPlacedAndHidesTheNetworkWindow) {
     EXPECT_EQ(paper.Layers->GetCount(), 8);
     EXPECT_EQ(paper.MemberIndex, 1);
     EXPECT_EQ(paper.Layers->GetActiveIndex(), 2);
+    // The layer list selects among the member's own two rows.
+    EXPECT_EQ(Main().PanelHost().LayersPerMember(), 2);
     EXPECT_EQ(shared.Session().FPackets[1].Stream.Size, 36);
     ExpectPlacedShared(shared, 1);
     EXPECT_FALSE(NetWindow().isVisible());

@@ -2,6 +2,7 @@
 // steps for the shared document window and that window's network branch, run
 // from a queued call with the tick held.
 #include "AppRig.h"
+#include "LoopbackPort.h"
 #include "app/core/NetClose.h"
 #include "app/ui/DrawWin.h"
 #include "app/ui/MainRules.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
 
 #include <cstdlib>
 #include <optional>
@@ -26,11 +26,7 @@ using namespace velmora;
 
 namespace {
 
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using test::FreePort;
 
 class NetExchangeLink : public test::AppRig {
 protected:

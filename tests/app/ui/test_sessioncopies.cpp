@@ -4,11 +4,10 @@
 // honest members; every copy's saved session log replays headless to its last
 // picture.
 #include "CopyProcess.h"
+#include "LoopbackPort.h"
 #include "TestSupport.h"
 
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <array>
 #include <memory>
@@ -71,11 +70,7 @@ std::vector<TLayerState> ParseLayers(const std::string& line) {
     return layers;
 }
 
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return int(probe.serverPort());
-}
+using test::FreePort;
 
 class SessionCopies : public TempFolder {
 protected:
