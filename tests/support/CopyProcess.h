@@ -1,5 +1,5 @@
-// A copy of the program run as a child process with folders of its own: its
-// output lines collected as they come, commands written to its input.
+// Child processes of a test: their output lines collected as they come, lines
+// written to their input; and copies of the program with folders of their own.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -14,32 +15,38 @@
 
 namespace velmora::test {
 
-class TCopyProcess {
+inline constexpr int ChildWaitMs = 60000;
+
+class TChildProcess {
 public:
-    // Config, data and runtime folders under folder, which is made.
-    TCopyProcess(const QString& program, const std::string& folder, const QStringList& args = {}) {
-        const std::string run = folder + "/run", config = folder + "/config",
-                          data = folder + "/data";
-        for (const std::string& d : {run, config, data}) std::filesystem::create_directories(d);
-        chmod(run.c_str(), 0700);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(data));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("LC_ALL");
-        env.insert("LANG", "C.UTF-8");
+    TChildProcess(const QProcessEnvironment& env, const QString& program,
+                  const QStringList& args = {}, const QString& folder = {}) {
         FProcess.setProcessEnvironment(env);
+        if (!folder.isEmpty()) FProcess.setWorkingDirectory(folder);
         FProcess.setProcessChannelMode(QProcess::SeparateChannels);
         FProcess.start(program, args);
     }
-    ~TCopyProcess() { Kill(); }
-    TCopyProcess(const TCopyProcess&) = delete;
-    TCopyProcess& operator=(const TCopyProcess&) = delete;
+    ~TChildProcess() { Kill(); }
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
 
-    void Send(const std::string& command) {
-        FProcess.write((command + "\n").c_str());
-        FProcess.waitForBytesWritten(1000);
+    // One line on the process's input.
+    void Send(const std::string& line) {
+        FProcess.write(QByteArray::fromStdString(line + "\n"));
+        FProcess.waitForBytesWritten(ChildWaitMs);
+    }
+
+    // Waits for a line of output equal to line; false when it did not come in
+    // time or the process ended first.
+    bool WaitFor(const std::string& line, int ms = ChildWaitMs) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            Collect();
+            if (std::find(Lines.begin(), Lines.end(), line) != Lines.end()) return true;
+            if (t.elapsed() > ms || !Running()) return false;
+            QTest::qWait(10);
+        }
     }
 
     // The first line from the cursor on that starts with prefix; the cursor
@@ -52,7 +59,7 @@ public:
             for (; FCursor < Lines.size(); ++FCursor) {
                 if (Lines[FCursor].rfind(prefix, 0) == 0) return Lines[FCursor++];
             }
-            if (t.elapsed() > ms || FProcess.state() == QProcess::NotRunning) return {};
+            if (t.elapsed() > ms || !Running()) return {};
             QTest::qWait(5);
         }
     }
@@ -61,20 +68,31 @@ public:
         Send(command);
         return Next(prefix, ms);
     }
+
+    // The lines so far that start with prefix, in order.
+    std::vector<std::string> Starting(const std::string& prefix) {
+        Collect();
+        std::vector<std::string> out;
+        for (const std::string& l : Lines)
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+
     bool Running() const { return FProcess.state() != QProcess::NotRunning; }
 
-    // The exit code once it ended within ms, else -1.
-    int Finish(int ms) {
+    // The exit code once it ended within ms; -1 after a crash or a time-out.
+    int Finish(int ms = ChildWaitMs) {
         QElapsedTimer t;
         t.start();
         while (Running() && t.elapsed() < ms) QTest::qWait(10);
         Collect();
-        return Running() ? -1 : FProcess.exitCode();
+        if (Running() || FProcess.exitStatus() != QProcess::NormalExit) return -1;
+        return FProcess.exitCode();
     }
     void Kill() {
         if (!Running()) return;
         FProcess.kill();
-        FProcess.waitForFinished(10000);
+        FProcess.waitForFinished(ChildWaitMs);
     }
     std::string Errors() { return FProcess.readAllStandardError().toStdString(); }
 
@@ -93,6 +111,40 @@ private:
     QProcess FProcess;
     std::string FPending;
     size_t FCursor = 0;
+};
+
+// One copy's own runtime (0700), config and data folders.
+struct TCopyFolders {
+    std::string Run, Config, Data;
+
+    // The three folders under folder, made.
+    static TCopyFolders MadeUnder(const std::string& folder) {
+        TCopyFolders f{folder + "/run", folder + "/config", folder + "/data"};
+        for (const std::string& d : {f.Run, f.Config, f.Data})
+            std::filesystem::create_directories(d);
+        chmod(f.Run.c_str(), 0700);
+        return f;
+    }
+
+    // The environment of a copy of the program in these folders: offscreen,
+    // in the C locale with UTF-8.
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Run));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(Config));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(Data));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("LC_ALL");
+        env.insert("LANG", "C.UTF-8");
+        return env;
+    }
+};
+
+// A copy of the program with its folders under folder.
+class TCopyProcess : public TChildProcess {
+public:
+    TCopyProcess(const QString& program, const std::string& folder, const QStringList& args = {})
+        : TChildProcess(TCopyFolders::MadeUnder(folder).Environment(), program, args) {}
 };
 
 } // namespace velmora::test

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -39,6 +40,27 @@ inline Bytes Content(const TMyMemory& m) {
 inline Bytes Content(const TEventPacket& p) {
     return Content(p.Stream);
 }
+
+// Keeps an environment variable's value (or its absence) and puts it back at
+// the end of the scope.
+class TKeptVariable {
+public:
+    explicit TKeptVariable(const char* name) : FName(name) {
+        if (const char* v = std::getenv(name)) FOld = v;
+    }
+    ~TKeptVariable() {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+    TKeptVariable(const TKeptVariable&) = delete;
+    TKeptVariable& operator=(const TKeptVariable&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
 
 // A fresh folder for each test, removed after it.
 class TempFolder : public ::testing::Test {

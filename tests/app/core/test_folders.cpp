@@ -19,24 +19,6 @@ mode_t Mode(const std::string& path) {
 
 class Folders : public test::TempFolder {};
 
-// Restores an environment variable after a test.
-class TEnv {
-public:
-    explicit TEnv(const char* name) : FName(name) {
-        if (const char* v = getenv(name)) FOld = v;
-    }
-    ~TEnv() {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
-
 } // namespace
 
 TEST_F(Folders, DataFolderIsPrivate) {
@@ -61,8 +43,8 @@ TEST_F(Folders, LinksAndFilesAreNoFolder) {
 }
 
 TEST_F(Folders, RuntimeFolderFromTheEnvironment) {
-    TEnv keep("XDG_RUNTIME_DIR");
-    TEnv keepTemp("TMPDIR");
+    test::TKeptVariable keep("XDG_RUNTIME_DIR");
+    test::TKeptVariable keepTemp("TMPDIR");
     setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
     EXPECT_EQ(RuntimeFolder(), Dir.string());
     // Unset, relative or missing: a private folder of our own in TMPDIR.

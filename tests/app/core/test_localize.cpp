@@ -2,6 +2,8 @@
 #include "app/core/SettingsSchema.h"
 #include "platform/FakeSettings.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -517,12 +519,7 @@ TEST(LanguageChoice, WrongTypeSettingFallsBackToTheLocale) {
 }
 
 TEST(LanguageChoice, ReadsTheProcessEnvironment) {
-    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const char* n : names) {
-        const char* v = std::getenv(n);
-        saved[n] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
+    const test::TKeptVariable all("LC_ALL"), messages("LC_MESSAGES"), lang("LANG");
     setenv("LC_ALL", "", 1);
     setenv("LC_MESSAGES", "en_US.UTF-8", 1);
     setenv("LANG", "ja_JP.UTF-8", 1);
@@ -530,10 +527,4 @@ TEST(LanguageChoice, ReadsTheProcessEnvironment) {
     EXPECT_EQ(env.LcAll, std::nullopt);
     EXPECT_EQ(env.LcMessages, "en_US.UTF-8");
     EXPECT_EQ(LocaleLanguage(env), LangEnglish);
-    for (const auto& [n, v] : saved) {
-        if (v)
-            setenv(n.c_str(), v->c_str(), 1);
-        else
-            unsetenv(n.c_str());
-    }
 }

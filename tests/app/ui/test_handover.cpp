@@ -1,6 +1,7 @@
 // Real copies of the program, offscreen, handing their files over.
 #include "app/ui/SingleInstance.h"
 
+#include "CopyProcess.h"
 #include "TestSupport.h"
 #include "app/core/Folders.h"
 #include "engine/EventPacket.h"
@@ -20,61 +21,7 @@ namespace {
 
 constexpr int WaitMs = 60000;
 
-class TCopy {
-public:
-    TCopy(const QProcessEnvironment& env, const QString& program, const QStringList& args,
-          const QString& cwd) {
-        FProcess.setProcessEnvironment(env);
-        FProcess.setWorkingDirectory(cwd);
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start(program, args);
-    }
-    ~TCopy() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(WaitMs);
-        }
-    }
-
-    // Waits for a line of output; false when it did not come in time.
-    bool WaitFor(const std::string& line) {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            Collect();
-            if (std::find(Lines.begin(), Lines.end(), line) != Lines.end()) return true;
-            if (t.elapsed() > WaitMs || FProcess.state() == QProcess::NotRunning) return false;
-            FProcess.waitForReadyRead(50);
-        }
-    }
-
-    // Waits for the end; its exit code, or -1 after a crash or a time-out.
-    int Finish() {
-        if (!FProcess.waitForFinished(WaitMs)) return -1;
-        Collect();
-        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
-    }
-
-    void Kill() {
-        FProcess.kill();
-        FProcess.waitForFinished(WaitMs);
-    }
-
-    std::vector<std::string> Lines;
-
-private:
-    void Collect() {
-        FPending += FProcess.readAllStandardOutput().toStdString();
-        size_t end;
-        while ((end = FPending.find('\n')) != std::string::npos) {
-            Lines.push_back(FPending.substr(0, end));
-            FPending.erase(0, end + 1);
-        }
-    }
-
-    QProcess FProcess;
-    std::string FPending;
-};
+using TCopy = test::TChildProcess;
 
 class HandOverCopies : public test::TempFolder {
 protected:

@@ -1,15 +1,14 @@
 // Three copies on loopback, launched by the fake lobby, which hears the host's
 // notices.
+#include "CopyProcess.h"
 #include "LoopbackPort.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -19,91 +18,22 @@ using test::FreePort;
 
 constexpr int WaitMs = 60000;
 
-// A process whose output lines are collected as they come.
-class TRunning {
-public:
-    TRunning(const QProcessEnvironment& env, const QString& program, const QStringList& args) {
-        FProcess.setProcessEnvironment(env);
-        FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess.start(program, args);
-    }
-    ~TRunning() { Kill(); }
+using test::TCopyFolders;
+using TRunning = test::TChildProcess;
 
-    bool WaitFor(const std::string& line) {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            Collect();
-            if (std::find(Lines.begin(), Lines.end(), line) != Lines.end()) return true;
-            if (t.elapsed() > WaitMs || FProcess.state() == QProcess::NotRunning) return false;
-            QTest::qWait(10);
-        }
-    }
-    int Finish() {
-        QElapsedTimer t;
-        t.start();
-        while (FProcess.state() != QProcess::NotRunning && t.elapsed() < WaitMs) QTest::qWait(10);
-        Collect();
-        return FProcess.state() == QProcess::NotRunning ? FProcess.exitCode() : -1;
-    }
-    // One line on the copy's input.
-    void Tell(const std::string& line) {
-        FProcess.write(QByteArray::fromStdString(line + "\n"));
-        FProcess.waitForBytesWritten(WaitMs);
-    }
-    void Kill() {
-        if (FProcess.state() == QProcess::NotRunning) return;
-        FProcess.kill();
-        FProcess.waitForFinished(WaitMs);
-    }
-    // The lines that start with the prefix, in order.
-    std::vector<std::string> Starting(const std::string& prefix) {
-        Collect();
-        std::vector<std::string> out;
-        for (const std::string& l : Lines)
-            if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(0, prefix.size() + 4));
-        return out;
-    }
-
-    std::vector<std::string> Lines;
-
-private:
-    void Collect() {
-        FPending += FProcess.readAllStandardOutput().toStdString();
-        size_t end;
-        while ((end = FPending.find('\n')) != std::string::npos) {
-            Lines.push_back(FPending.substr(0, end));
-            FPending.erase(0, end + 1);
-        }
-    }
-
-    QProcess FProcess;
-    std::string FPending;
-};
-
-// One copy's own folders.
-struct TCopyFolders {
-    std::string Run, Config, Data;
-};
+// The notices a process reported, each as "notice $60N".
+std::vector<std::string> Notices(TRunning& process) {
+    std::vector<std::string> out = process.Starting("notice ");
+    for (std::string& line : out)
+        line.resize(std::min(line.size(), std::string("notice $60N").size()));
+    return out;
+}
 
 class LobbyCopies : public test::TempFolder {
 protected:
-    TCopyFolders Folders(const std::string& name) {
-        TCopyFolders f{Path(name + "/run"), Path(name + "/config"), Path(name + "/data")};
-        for (const std::string& d : {f.Run, f.Config, f.Data})
-            std::filesystem::create_directories(d);
-        chmod(f.Run.c_str(), 0700);
-        return f;
-    }
+    TCopyFolders Folders(const std::string& name) { return TCopyFolders::MadeUnder(Path(name)); }
     std::unique_ptr<TRunning> Copy(const TCopyFolders& f) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(f.Run));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(f.Config));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(f.Data));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("LC_ALL");
-        env.insert("LANG", "C.UTF-8");
-        return std::make_unique<TRunning>(env, VELMORA_LOBBY_DRIVER, QStringList{});
+        return std::make_unique<TRunning>(f.Environment(), VELMORA_LOBBY_DRIVER);
     }
     std::unique_ptr<TRunning> Lobby(const TCopyFolders& f, const QStringList& args) {
         return std::make_unique<TRunning>(QProcessEnvironment::systemEnvironment(),
@@ -122,8 +52,8 @@ protected:
     static bool WaitNotices(TRunning& lobby, size_t count) {
         QElapsedTimer t;
         t.start();
-        while (lobby.Starting("notice ").size() < count && t.elapsed() < WaitMs) QTest::qWait(10);
-        return lobby.Starting("notice ").size() >= count;
+        while (Notices(lobby).size() < count && t.elapsed() < WaitMs) QTest::qWait(10);
+        return Notices(lobby).size() >= count;
     }
     int Port = FreePort();
 };
@@ -156,7 +86,7 @@ TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
     EXPECT_TRUE(first->WaitFor("document 600 600 layers 6 own 1 active 2"));
     EXPECT_TRUE(second->WaitFor("document 600 600 layers 6 own 2 active 4"));
     // A chat line of a member reaches the host and the other member.
-    first->Tell("chat こんにちは");
+    first->Send("chat こんにちは");
     EXPECT_TRUE(first->WaitFor("chat [first] こんにちは"));
     EXPECT_TRUE(host->WaitFor("chat [first] こんにちは"));
     EXPECT_TRUE(second->WaitFor("chat [first] こんにちは"));
@@ -175,16 +105,16 @@ TEST_F(LobbyCopies, TheLobbyHearsJoinsAndDeparturesInOrder) {
     // Nothing more comes.
     QTest::qWait(500);
 
-    EXPECT_EQ(lobby->Starting("notice "),
+    EXPECT_EQ(Notices(*lobby),
               (std::vector<std::string>{"notice $603", "notice $603", "notice $604", "notice $603",
                                         "notice $604"}));
-    EXPECT_EQ(host->Starting("notice "), lobby->Starting("notice "));
+    EXPECT_EQ(Notices(*host), Notices(*lobby));
     EXPECT_TRUE(second->WaitFor("phase 2"));
     // The host's shared window goes: the lobby hears that the session closed.
-    host->Tell("close");
+    host->Send("close");
     EXPECT_TRUE(host->WaitFor("document closed"));
     ASSERT_TRUE(WaitNotices(*lobby, 6));
-    EXPECT_EQ(lobby->Starting("notice "),
+    EXPECT_EQ(Notices(*lobby),
               (std::vector<std::string>{"notice $603", "notice $603", "notice $604", "notice $603",
                                         "notice $604", "notice $602"}));
 }

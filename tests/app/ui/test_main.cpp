@@ -93,20 +93,8 @@ protected:
 };
 
 // Restores the locale variables after a test.
-class TLocaleVariables {
-public:
-    TLocaleVariables() {
-        for (const char* name : Names)
-            if (const char* v = getenv(name)) FOld.emplace_back(name, v);
-    }
-    ~TLocaleVariables() {
-        for (const char* name : Names) unsetenv(name);
-        for (const auto& [name, value] : FOld) setenv(name, value.c_str(), 1);
-    }
-    static constexpr const char* Names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-
-private:
-    std::vector<std::pair<const char*, std::string>> FOld;
+struct TLocaleVariables {
+    test::TKeptVariable All{"LC_ALL"}, Messages{"LC_MESSAGES"}, Lang{"LANG"};
 };
 
 } // namespace

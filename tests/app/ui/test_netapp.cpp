@@ -52,8 +52,7 @@ protected:
     void SetUp() override {
         AppRig::SetUp();
         // The lobby's socket and the hand-over's live here, never in the user's folder.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime != nullptr) FOldRuntime = runtime;
+        FRuntime.emplace("XDG_RUNTIME_DIR");
         setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
         Start();
         ShowMain();
@@ -61,11 +60,7 @@ protected:
     void TearDown() override {
         Peers.clear();
         AppRig::TearDown();
-        if (FOldRuntime) {
-            setenv("XDG_RUNTIME_DIR", FOldRuntime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
+        FRuntime.reset();
     }
 
     TNetApp& Net() { return *App->Net(); }
@@ -124,7 +119,7 @@ protected:
     std::vector<std::unique_ptr<TPeer>> Peers;
 
 private:
-    std::optional<std::string> FOldRuntime;
+    std::optional<test::TKeptVariable> FRuntime;
 };
 
 // The window where step 7 of the shared document's creation puts it.

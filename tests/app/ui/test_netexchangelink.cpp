@@ -32,8 +32,7 @@ class NetExchangeLink : public test::AppRig {
 protected:
     void SetUp() override {
         AppRig::SetUp();
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime != nullptr) FOldRuntime = runtime;
+        FRuntime.emplace("XDG_RUNTIME_DIR");
         setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
         Start();
         ShowMain();
@@ -47,11 +46,7 @@ protected:
     }
     void TearDown() override {
         AppRig::TearDown();
-        if (FOldRuntime) {
-            setenv("XDG_RUNTIME_DIR", FOldRuntime->c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
+        FRuntime.reset();
     }
 
     TUpdateLoop& Loop() { return App->Rules()->Loop(); }
@@ -59,7 +54,7 @@ protected:
     TDrawWindow* Window = nullptr;
 
 private:
-    std::optional<std::string> FOldRuntime;
+    std::optional<test::TKeptVariable> FRuntime;
 };
 
 } // namespace
