@@ -126,6 +126,24 @@ window_matching() {
 # program's.
 PALETTE='^(velmora)?$'
 
+# The tool windows' names as a first start shows them (Japanese).
+BRUSH='筆情報 : '
+COLOUR='カラーパレット'
+LAYERS='レイヤー管理ウィンドウ'
+PREVIEW='プレビュー表示'
+
+# TOOLS: the ids of the five tool windows, once all are visible.
+tool_windows_up() {
+    main_window_up || return 1
+    velmora_windows >"$WORK/windows"
+    TOOLS=""
+    for wanted in "^$BRUSH" "^$COLOUR\$" "^$LAYERS\$" "^$PREVIEW\$" "$PALETTE"; do
+        wid=$(window_matching "$wanted")
+        [ -n "$wid" ] || return 1
+        TOOLS="$TOOLS $wid"
+    done
+}
+
 # The tool windows that stand where document windows open (the preview,
 # the layer list and the palette below the preview) go to the right of the
 # screen; status 1 while one of them is not up.

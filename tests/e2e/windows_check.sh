@@ -13,24 +13,6 @@ PICTURE=$2
 session_begin "$3"
 display_begin 1280 800
 
-# Names as a first start shows them (Japanese).
-BRUSH='筆情報 : '
-COLOUR='カラーパレット'
-LAYERS='レイヤー管理ウィンドウ'
-PREVIEW='プレビュー表示'
-
-# TOOLS: the ids of the five tool windows, once all are visible.
-tool_windows_up() {
-    main_window_up || return 1
-    velmora_windows >"$WORK/windows"
-    TOOLS=""
-    for wanted in "^$BRUSH" "^$COLOUR\$" "^$LAYERS\$" "^$PREVIEW\$" "$PALETTE"; do
-        wid=$(window_matching "$wanted")
-        [ -n "$wid" ] || return 1
-        TOOLS="$TOOLS $wid"
-    done
-}
-
 velmora_begin "$PROGRAM" run.log
 velmora_main 120
 poll 30 tool_windows_up || fail "not every tool window is visible: $(cat "$WORK/windows")"
