@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace velmora::test {
 
@@ -23,7 +24,15 @@ class AppRig : public TempFolder {
 protected:
     void TearDown() override {
         App.reset();
+        FRuntime.reset();
         TempFolder::TearDown();
+    }
+
+    // The runtime folder (the lobby's socket, the hand-over's) is the test's
+    // own folder until the test ends, never the user's.
+    void UseOwnRuntimeFolder() {
+        FRuntime.emplace("XDG_RUNTIME_DIR");
+        setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
     }
 
     void Start() {
@@ -59,6 +68,9 @@ protected:
     TFakeClock Clock{100000};
     TFakeScreenMetrics Screen{1024, 738};
     std::unique_ptr<TVelmoraApp> App;
+
+private:
+    std::optional<TKeptVariable> FRuntime;
 };
 
 } // namespace velmora::test

@@ -51,16 +51,13 @@ class NetApp : public test::AppRig {
 protected:
     void SetUp() override {
         AppRig::SetUp();
-        // The lobby's socket and the hand-over's live here, never in the user's folder.
-        FRuntime.emplace("XDG_RUNTIME_DIR");
-        setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+        UseOwnRuntimeFolder();
         Start();
         ShowMain();
     }
     void TearDown() override {
         Peers.clear();
         AppRig::TearDown();
-        FRuntime.reset();
     }
 
     TNetApp& Net() { return *App->Net(); }
@@ -119,7 +116,6 @@ protected:
     std::vector<std::unique_ptr<TPeer>> Peers;
 
 private:
-    std::optional<test::TKeptVariable> FRuntime;
 };
 
 // The window where step 7 of the shared document's creation puts it.

@@ -20,7 +20,6 @@
 #include <QPushButton>
 
 #include <cstdlib>
-#include <optional>
 
 using namespace velmora;
 
@@ -32,8 +31,7 @@ class NetExchangeLink : public test::AppRig {
 protected:
     void SetUp() override {
         AppRig::SetUp();
-        FRuntime.emplace("XDG_RUNTIME_DIR");
-        setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+        UseOwnRuntimeFolder();
         Start();
         ShowMain();
         TNetWindow& net = App->Net()->NetWindow();
@@ -44,17 +42,11 @@ protected:
         QTest::mouseClick(net.ButtonStandby, Qt::LeftButton);
         Window = App->NetExchange()->NetworkWindow();
     }
-    void TearDown() override {
-        AppRig::TearDown();
-        FRuntime.reset();
-    }
-
     TUpdateLoop& Loop() { return App->Rules()->Loop(); }
 
     TDrawWindow* Window = nullptr;
 
 private:
-    std::optional<test::TKeptVariable> FRuntime;
 };
 
 } // namespace
