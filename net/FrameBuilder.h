@@ -15,6 +15,12 @@ inline void PutFrameInt(std::vector<uint8_t>& out, int32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
 }
 
+// The int32 at p, least significant byte first, as frames carry it.
+inline int32_t GetFrameInt(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
+
 // One frame as it travels: kind, sender, destination, length, payload.
 inline std::vector<uint8_t> MakeFrame(int32_t kind, int32_t sender, int32_t destination,
                                       const std::vector<uint8_t>& payload) {

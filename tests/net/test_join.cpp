@@ -3,6 +3,7 @@
 #include "engine/Stroke.h"
 #include "net/FakeNetDocument.h"
 #include "net/FakeNetDriver.h"
+#include "net/FrameBuilder.h"
 #include "net/JoinController.h"
 #include "platform/FakeClock.h"
 
@@ -20,45 +21,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
-void PutInt(Bytes& b, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(u >> (8 * i)));
-}
-
-int32_t GetInt(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-Bytes MakeFrame(int32_t kind, int32_t sender, int32_t destination, const Bytes& payload) {
-    Bytes b;
-    PutInt(b, kind);
-    PutInt(b, sender);
-    PutInt(b, destination);
-    PutInt(b, int32_t(payload.size()));
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-
-Bytes IntPayload(int32_t v) {
-    Bytes b;
-    PutInt(b, v);
-    return b;
-}
-
-Bytes Field(const std::string& s) {
-    Bytes b(16, 0);
-    std::memcpy(b.data(), s.data(), std::min<size_t>(s.size(), 15));
-    return b;
-}
-
-Bytes Login(const std::string& name, const std::string& password) {
-    Bytes b = Field(name);
-    const Bytes p = Field(password);
-    b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
 struct Frame {
     int32_t Kind, Sender, Destination;
     Bytes Payload;
@@ -69,9 +31,13 @@ std::vector<Frame> Parse(const Bytes& bytes) {
     std::vector<Frame> frames;
     size_t at = 0;
     while (bytes.size() - at >= 16) {
-        const int32_t length = GetInt(&bytes[at + 12]);
+        const int32_t length = GetFrameInt(&bytes[at + 12]);
         if (length < 0 || size_t(length) > bytes.size() - at - 16) break;
-        Frame f{GetInt(&bytes[at]), GetInt(&bytes[at + 4]), GetInt(&bytes[at + 8]), {}, {}};
+        Frame f{GetFrameInt(&bytes[at]),
+                GetFrameInt(&bytes[at + 4]),
+                GetFrameInt(&bytes[at + 8]),
+                {},
+                {}};
         f.Payload.assign(bytes.begin() + long(at) + 16, bytes.begin() + long(at) + 16 + length);
         f.Raw.assign(bytes.begin() + long(at), bytes.begin() + long(at) + 16 + length);
         frames.push_back(f);
@@ -457,7 +423,7 @@ TEST_F(Join, SecondJoinerWaitsForItsOwnLogin) {
     EXPECT_EQ(Host.Session.Phase, npJoining);
     EXPECT_EQ(Host.Session.JoinStep, 0);
     EXPECT_TRUE(DataFrames(raw->Sent).empty());
-    Feed(raw, MakeFrame(nfLogin, 2, 0, Login("C", "pw")));
+    Feed(raw, MakeFrame(nfLogin, 2, 0, LoginPayload("C", "pw")));
     Tick();
     EXPECT_EQ(Host.Session.JoinStep, 1);
     Tick();
@@ -497,7 +463,7 @@ TEST_F(Join, DepartureNamesTheLeaverEvenWhenItsSlotIsTakenAgain) {
     b.Controller->EndSession();
     Pump();
     TFakeConnection* raw = Accept();
-    Feed(raw, MakeFrame(nfLogin, 1, 0, Login("Z", "pw")));
+    Feed(raw, MakeFrame(nfLogin, 1, 0, LoginPayload("Z", "pw")));
     ASSERT_EQ(Host.Socket()->GetMemberName(1), "Z");
     Clock.Advance(250);
     Host.Controller->Timer1Timer();
@@ -551,7 +517,7 @@ TEST_F(Join, ReplyWaitsWhileTheHostHasAStrokeOpen) {
     EXPECT_EQ(b.Session.Phase, npRunning);
     // The snapshot follows the stroke: twelve layer events of four bytes.
     EXPECT_EQ(own.Stream.Size, strokeBytes + 4 * 12);
-    EXPECT_EQ(GetInt(own.Stream.GetData() + strokeBytes) & 0xFFFF, evLayerVisible);
+    EXPECT_EQ(GetFrameInt(own.Stream.GetData() + strokeBytes) & 0xFFFF, evLayerVisible);
 }
 
 TEST_F(Join, ReplyWaitsWhileTheHostReplaysAnImportedFile) {
@@ -588,7 +554,7 @@ TEST_F(Join, RefusedJoinerThatKeepsSendingIsNeitherRelayedNorApplied) {
     const size_t hostLines = Host.View.Messages.size();
     TFakeConnection* raw = Accept();
     raw->Budget = 0; // its reply cannot go out yet, so it stays open
-    Feed(raw, MakeFrame(nfLogin, 2, 0, Login("X", "bad")));
+    Feed(raw, MakeFrame(nfLogin, 2, 0, LoginPayload("X", "bad")));
     Tick(3);
     ASSERT_EQ(Host.Session.Phase, npRunning);
     ASSERT_FALSE(raw->Closed);

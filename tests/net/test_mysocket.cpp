@@ -21,11 +21,6 @@ struct Frame {
     Bytes Payload;
 };
 
-int32_t GetInt(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
 Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
@@ -46,10 +41,10 @@ std::vector<Frame> Parse(const Bytes& bytes) {
     std::vector<Frame> frames;
     size_t at = 0;
     while (bytes.size() - at >= 16) {
-        Frame f{GetInt(&bytes[at]),
-                GetInt(&bytes[at + 4]),
-                GetInt(&bytes[at + 8]),
-                GetInt(&bytes[at + 12]),
+        Frame f{GetFrameInt(&bytes[at]),
+                GetFrameInt(&bytes[at + 4]),
+                GetFrameInt(&bytes[at + 8]),
+                GetFrameInt(&bytes[at + 12]),
                 {}};
         EXPECT_GE(f.Length, 0);
         EXPECT_LE(size_t(f.Length), bytes.size() - at - 16) << "cut frame";

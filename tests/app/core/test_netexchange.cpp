@@ -3,6 +3,7 @@
 #include "engine/EventPacket.h"
 #include "engine/Paper.h"
 #include "net/FakeNetDriver.h"
+#include "net/FrameBuilder.h"
 #include "platform/FakeClock.h"
 
 #include "ExchangeCopy.h"
@@ -27,32 +28,13 @@ constexpr int32_t W = 64;
 constexpr int32_t H = 48;
 constexpr int32_t L = 2;
 
-void PutInt(Bytes& b, int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-int32_t GetInt(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-Bytes MakeFrame(int32_t kind, int32_t sender, int32_t destination, const Bytes& payload) {
-    Bytes b;
-    PutInt(b, kind);
-    PutInt(b, sender);
-    PutInt(b, destination);
-    PutInt(b, int32_t(payload.size()));
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-
 // Payloads of the data frames among the bytes.
 std::vector<Bytes> DataPayloads(const Bytes& bytes, size_t from = 0) {
     std::vector<Bytes> r;
     size_t at = from;
     while (bytes.size() - at >= 16) {
-        const int32_t length = GetInt(&bytes[at + 12]);
-        if (GetInt(&bytes[at]) == nfData)
+        const int32_t length = GetFrameInt(&bytes[at + 12]);
+        if (GetFrameInt(&bytes[at]) == nfData)
             r.emplace_back(bytes.begin() + long(at) + 16, bytes.begin() + long(at) + 16 + length);
         at += 16 + size_t(length);
     }
@@ -122,7 +104,7 @@ protected:
         FromHost(MakeFrame(nfWelcome, 0, id, {uint8_t(id), 0, 0, 0}));
         for (int32_t v : {10007, 0, W, H, members, L}) {
             Bytes b;
-            PutInt(b, v);
+            PutFrameInt(b, v);
             FromHost(MakeFrame(nfData, 0, id, b));
         }
         for (int i = 0; i < 3; ++i) {
