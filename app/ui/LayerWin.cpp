@@ -169,7 +169,7 @@ void TLayerWindow::ApplyMenuTexts(const TLocalize& texts) {
 }
 
 void TLayerWindow::SetDefaultPosition() {
-    move(0, LayerDefaultTop(FScreen.FullScreenHeight(), height()));
+    move(0, LayerDefaultTop(FScreen.FullScreenHeight(), frameGeometry().height()));
 }
 
 void TLayerWindow::SetCaption(const std::string& caption) {

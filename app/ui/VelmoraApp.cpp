@@ -6,6 +6,7 @@
 #include "app/ui/DrawWin.h"
 #include "app/ui/EnvWin.h"
 #include "app/ui/EzHelpWin.h"
+#include "app/ui/FramePlacement.h"
 #include "app/ui/LayerWin.h"
 #include "app/ui/LobbyNotices.h"
 #include "app/ui/Main.h"
@@ -39,6 +40,7 @@ TVelmoraApp::~TVelmoraApp() {
         FMain->DestroyDocumentWindows();
         FMain->DrawServices().Tools = nullptr;
     }
+    FFramePlacer.reset();
     FNet.reset();
     FRules.reset();
     FTools.reset();
@@ -85,6 +87,7 @@ void TVelmoraApp::CreateWindows() {
     // Just below the preview window where it stands now.
     const auto previewFrame = [this] { return FPreview->frameGeometry(); };
     FTools = std::make_unique<TToolsWindow>(*FKeys, *FCursorPos, FSettings, previewFrame, keyDown);
+    PlaceAgainOnFrames();
     FNet =
         std::make_unique<TNetApp>(*this, *FMain, [] { return std::make_unique<TQtNetDriver>(); });
     FPen->OnShortcutKey = keyDown;
@@ -96,6 +99,23 @@ void TVelmoraApp::CreateWindows() {
     FNet->OnSharedDocument = [this](TDrawWindow& window) {
         FNetExchange->Attach(window.Session());
     };
+}
+
+void TVelmoraApp::PlaceAgainOnFrames() {
+    const auto byRule = [this](TIntSetting left, TIntSetting top) {
+        return !FSettings.Find(left) && !FSettings.Find(top);
+    };
+    FFramePlacer = std::make_unique<TFramePlacer>();
+    FFramePlacer->Add(*FPen, byRule(setting::PenX, setting::PenY),
+                      [this] { FPen->SetDefaultPosition(); });
+    FFramePlacer->Add(*FColor, byRule(setting::ColorX, setting::ColorY),
+                      [this] { FColor->SetDefaultPosition(); }, {FPen.get()});
+    FFramePlacer->Add(*FLayer, byRule(setting::LayerX, setting::LayerY),
+                      [this] { FLayer->SetDefaultPosition(); });
+    FFramePlacer->Add(*FPreview, byRule(setting::PreviewX, setting::PreviewY),
+                      [this] { FPreview->SetDefaultPosition(); });
+    FFramePlacer->Add(*FTools, byRule(setting::ToolX, setting::ToolY),
+                      [this] { FTools->SetDefaultPosition(); }, {FPreview.get()});
 }
 
 void TVelmoraApp::ShowToolWindows() {

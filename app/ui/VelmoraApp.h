@@ -24,6 +24,7 @@ class TColorWindow;
 class TCursors;
 class TEnvWindow;
 class TEzHelpWindow;
+class TFramePlacer;
 class TLobbyNoticePoster;
 class TLayerWindow;
 class TMainRules;
@@ -122,6 +123,10 @@ public:
     bool ClosedNormally() const { return FClosedNormally; }
 
 private:
+    // The tool windows without stored places follow their rules again once
+    // they have frames.
+    void PlaceAgainOnFrames();
+
     TAppServices FServices;
     TSettingsStore FSettings;
     TLocalize FTexts;
@@ -138,6 +143,7 @@ private:
     std::unique_ptr<TPreviewWindow> FPreview;
     std::unique_ptr<TEnvWindow> FEnv;
     std::unique_ptr<TEzHelpWindow> FEzHelp;
+    std::unique_ptr<TFramePlacer> FFramePlacer;
     std::unique_ptr<TToolsWindow> FTools;
     std::unique_ptr<TNetApp> FNet;
     std::unique_ptr<TMainRules> FRules;

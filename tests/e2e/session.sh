@@ -11,7 +11,7 @@ TITLE_BOX='Velmora1.1'
 # logs.
 session_begin() {
     OUT=$1
-    for tool in Xvfb openbox xdotool scrot; do
+    for tool in Xvfb openbox xdotool scrot xwininfo xprop; do
         command -v "$tool" >/dev/null || { echo "missing $tool (sh tools/install-deps)"; exit 1; }
     done
     mkdir -p "$OUT"
@@ -142,6 +142,26 @@ tool_windows_up() {
         [ -n "$wid" ] || return 1
         TOOLS="$TOOLS $wid"
     done
+}
+
+# frame_inside WID: the window with its frame (the extents the window manager
+# gives it) lies wholly on the screen; FRAME tells where it is.
+frame_inside() {
+    FRAME="no frame yet"
+    geometry=$(xwininfo -id "$1") || return 1
+    left=$(echo "$geometry" | awk '/Absolute upper-left X:/ { print $4 }')
+    top=$(echo "$geometry" | awk '/Absolute upper-left Y:/ { print $4 }')
+    width=$(echo "$geometry" | awk '/^ *Width:/ { print $2 }')
+    height=$(echo "$geometry" | awk '/^ *Height:/ { print $2 }')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || return 1
+    IFS=, read -r fl fr ft fb <<EOF_EXTENTS
+$extents
+EOF_EXTENTS
+    set -- $(xdotool getdisplaygeometry)
+    FRAME="($((left - fl)), $((top - ft))) to ($((left + width + fr)), $((top + height + fb))) on $1 x $2"
+    [ $((left - fl)) -ge 0 ] && [ $((top - ft)) -ge 0 ] &&
+        [ $((left + width + fr)) -le "$1" ] && [ $((top + height + fb)) -le "$2" ]
 }
 
 # The tool windows that stand where document windows open (the preview,

@@ -2,7 +2,8 @@
 # Velmora under Xvfb with a window manager and empty settings, data and
 # runtime folders: it starts with its main window and the five tool windows
 # (tool palette, brush, colour, layer list, preview) visible on the screen,
-# File > New makes a document with a canvas, and Ctrl+Q ends it normally.
+# each with its whole frame on it, File > New makes a document with a
+# canvas, and Ctrl+Q ends it normally.
 #   sh windows_check.sh PROGRAM PICTURE OUTPUT
 # PROGRAM: the built velmora; PICTURE: velmora_e2e_picture; OUTPUT: where the
 # screenshot stays.
@@ -16,6 +17,17 @@ display_begin 1280 800
 velmora_begin "$PROGRAM" run.log
 velmora_main 120
 poll 30 tool_windows_up || fail "not every tool window is visible: $(cat "$WORK/windows")"
+
+# At a first start each tool window stands at its default place with its
+# whole frame on the screen.
+frames_inside() {
+    for wid in $TOOLS; do
+        frame_inside "$wid" && continue
+        echo "$(xdotool getwindowname "$wid"): $FRAME" >"$WORK/frames"
+        return 1
+    done
+}
+poll 10 frames_inside || fail "a tool window runs off the screen: $(cat "$WORK/frames")"
 
 # Each window on the screen, with something drawn in it.
 shows_all() {
