@@ -8,7 +8,8 @@
 // the login, then a proper login), nologin (silence), badpassword (a wrong
 // password, then data and chat), admitted (a proper login, then strokes,
 // fills, clears, undos, opacity and selects on the other members' layers),
-// flood (a proper login, then data as fast as the host takes it for 20 s).
+// flood (a proper login, then small data frames as fast as the host takes
+// them for 20 s: past the frame limit however slowly the host reads).
 #include "engine/EventPacket.h"
 #include "engine/LittleEndian.h"
 #include "engine/Stroke.h"
@@ -324,7 +325,7 @@ void Flood(const TOptions& o) {
     int32_t layers = o.Layers;
     if (!Admit(c, o, "FLOOD", layers)) return Report("flood", c, 0, " (not admitted)");
     TEventPacket p;
-    while (p.Stream.Size < 4080 * 16) p.RecordSelectLayer(c.Id * layers);
+    p.RecordSelectLayer(c.Id * layers);
     const Bytes events = Content(p);
     const auto start = Clock::now();
     int64_t sent = 0;

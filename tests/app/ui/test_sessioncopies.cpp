@@ -118,14 +118,17 @@ protected:
     }
 
     // Every copy has sent all its own bytes and read everything of the ids
-    // given, and each recorder grew on every copy by what its author recorded
-    // since the bases (none: no growth is compared).
+    // given and of the departed members' ids, and each recorder of ids grew on
+    // every copy by what its author recorded since the bases (none: no growth
+    // is compared).
     bool Settled(const std::vector<int32_t>& ids, const std::vector<TReport>* bases,
-                 std::vector<TReport>& reports) {
+                 std::vector<TReport>& reports, const std::vector<int32_t>& departed) {
         reports.clear();
         for (auto& c : Copies) reports.push_back(Report(*c));
         for (const TReport& r : reports) {
             if (r.Phase != 2) return false;
+            for (int32_t i : departed)
+                if (r.Recorders[size_t(i)].Read != r.Recorders[size_t(i)].Size) return false;
             for (int32_t i : ids) {
                 const TRecorderState& s = r.Recorders[size_t(i)];
                 if (i == r.Member) {
@@ -148,11 +151,12 @@ protected:
     }
 
     bool WaitSettled(const std::vector<int32_t>& ids, const std::vector<TReport>* bases,
-                     std::vector<TReport>& reports, int ms) {
+                     std::vector<TReport>& reports, int ms,
+                     const std::vector<int32_t>& departed = {}) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            if (Settled(ids, bases, reports)) return true;
+            if (Settled(ids, bases, reports, departed)) return true;
             QTest::qWait(200);
         }
         return false;
@@ -263,8 +267,9 @@ TEST_F(SessionCopies, AHostileClientLeavesTheHonestMembersAlike) {
     EXPECT_TRUE(lines[6].startsWith("admitted: open (id ")) << lines[6].toStdString();
     EXPECT_TRUE(lines[8].endsWith("(reply status -2)")) << lines[8].toStdString();
 
-    // Only the three honest copies remain, alike.
-    ASSERT_TRUE(WaitSettled({0, 1, 2}, &bases, reports, 120000));
+    // Only the three honest copies remain, alike, each having read what the
+    // admitted intruder (id 3) got in.
+    ASSERT_TRUE(WaitSettled({0, 1, 2}, &bases, reports, 120000, {3}));
     for (const TReport& r : reports) EXPECT_EQ(r.Recorders[3].Size, r.Recorders[3].Read);
     const std::vector<Bytes> pictures = Pictures("honest");
     for (size_t c = 1; c < pictures.size(); ++c) EXPECT_TRUE(pictures[c] == pictures[0]) << c;
