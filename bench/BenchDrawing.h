@@ -11,6 +11,12 @@
 
 namespace velmora::bench {
 
+// The stack the stroke benchmarks draw on: a square canvas, a full stack of
+// layers, the strokes on the middle one.
+inline constexpr int32_t Side = 2048;
+inline constexpr int32_t LayerCount = 24;
+inline constexpr int32_t StrokeLayer = 12;
+
 // splitmix64: the same numbers on every machine for a given seed.
 class TRandom {
 public:

@@ -33,9 +33,6 @@ using namespace velmora::bench;
 
 namespace {
 
-constexpr int32_t Side = 2048;
-constexpr int32_t LayerCount = 24;
-constexpr int32_t StrokeLayer = 12;
 // The preview window's picture at its designed size, which every refresh keeps current.
 constexpr int32_t PreviewSide = 116;
 

@@ -42,9 +42,6 @@ using namespace velmora::bench;
 
 namespace {
 
-constexpr int32_t Side = 2048;
-constexpr int32_t LayerCount = 24;
-constexpr int32_t StrokeLayer = 12;
 const int32_t Widths[] = {5, 40};
 // The strokes stay in the part of the picture that the window shows on the
 // offscreen screen, whose pen events outside it are dropped.
